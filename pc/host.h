@@ -1,0 +1,34 @@
+// A host puts the emulated PC in front of someone: the headless host (key
+// scripts and screenshots), and the window and terminal hosts. The machine
+// calls the host when the program waits for a key, polls for one, sounds a
+// tone or ends; the host never calls into the program.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // The program is about to start (the machine is reset).
+    virtual void start() {}
+    // The program waits for a key and none is queued: block until one is
+    // (push it with key_push) without spinning.
+    virtual void wait_for_key() = 0;
+    // The program asks whether a key is waiting: deliver typed keys, present
+    // the screen if due; never block.
+    virtual void poll() {}
+    // A tone of the given frequency (Hz) for the given milliseconds.
+    virtual void tone(unsigned hz, unsigned milliseconds) { (void)hz; (void)milliseconds; }
+    // The program ends with this code: restore what the host took over.
+    virtual void finish(int exit_code) { (void)exit_code; }
+    // Console output (DOS character output), already with CR LF.
+    virtual void console(char ch);
+};
+
+void set_host(Host* host);   // nullptr: a host that types Esc and draws nothing
+Host& host();
+
+}  // namespace pc
