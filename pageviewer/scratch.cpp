@@ -1,0 +1,3 @@
+#include "pageviewer/scratch.h"
+
+uint8_t scratch_row[scratch_row_size + 1];
