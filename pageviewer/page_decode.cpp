@@ -1,0 +1,160 @@
+// The run-length decoder of DCX pages. Raw data is read in blocks of at most
+// 100 bytes into a buffer that is only ever topped up, never emptied: the
+// bytes not yet decoded are always the last ones of the buffer, and a refill
+// moves them to the front and reads behind them.
+#include <cstdint>
+#include <cstring>
+
+#include "fileaccess/slot.h"
+#include "pageviewer/page_access.h"
+#include "screen/draw.h"
+
+PageDecoder page_decoder;
+
+void page_decoder_reset() { std::memset(&page_decoder, 0, sizeof page_decoder); }
+
+namespace {
+
+// unpack_runs with a bounded destination: of the `wanted` bytes produced,
+// only the first `room` are stored. This lets a row wider than the row buffer
+// be decoded whole (runs are cut at the true row end, not at the buffer's)
+// while only its head is kept.
+int32_t unpack_bounded(uint8_t* destination, int32_t room, const uint8_t* source,
+                       int32_t* consumed, int32_t available, int32_t wanted) {
+    int32_t used = 0, produced = 0;
+    while (produced < wanted) {
+        const int32_t left = available - used;
+        if (left <= 0 || (used > 0 && left <= 2)) break;
+        const uint8_t code = source[used];
+        if ((code & 0xC0) == 0xC0) {
+            // The value byte is not in the buffer: leave the code whole.
+            if (left < 2) break;
+            const uint8_t value = source[used + 1];
+            int32_t repeat = code & 0x3F;
+            // A run that reaches past the end of the row is cut there; its
+            // remainder does not carry into the next row.
+            if (repeat > wanted - produced) repeat = wanted - produced;
+            for (int32_t i = 0; i < repeat; ++i, ++produced) {
+                if (produced < room) destination[produced] = value;
+            }
+            used += 2;
+        } else {
+            if (produced < room) destination[produced] = code;
+            ++produced;
+            ++used;
+        }
+    }
+    *consumed = used;
+    return produced;
+}
+
+// Decodes n bytes of row data, keeping the first `keep` of them.
+void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
+    PageDecoder& d = page_decoder;
+    while (n > 0) {
+        // A code is never begun with fewer than 2 bytes in the buffer.
+        if (d.undecoded < 2) {
+            d.undecoded = top_up_buffer(slot, d.read_buffer, page_read_buffer_size, d.undecoded);
+        }
+        const uint8_t* source = d.read_buffer + (page_read_buffer_size - d.undecoded);
+        int32_t consumed = 0;
+        const int32_t produced =
+            unpack_bounded(destination, keep > 0 ? keep : 0, source, &consumed, d.undecoded, n);
+        d.undecoded = int16_t(d.undecoded - consumed);
+        const int32_t stored = produced < keep ? produced : (keep > 0 ? keep : 0);
+        destination += stored;
+        keep -= stored;
+        n -= produced;
+    }
+}
+
+void start_row(int slot) {
+    PageDecoder& d = page_decoder;
+    d.undecoded = top_up_buffer(slot, d.read_buffer, page_read_buffer_size, d.undecoded);
+}
+
+}  // namespace
+
+int16_t unpack_runs(uint8_t* destination, const uint8_t* source, int16_t* consumed,
+                    int16_t* produced, int16_t available, int16_t wanted) {
+    int32_t used = 0;
+    const int32_t made = unpack_bounded(destination, wanted, source, &used, available, wanted);
+    *consumed = int16_t(used);
+    *produced = int16_t(made);
+    return int16_t(made);
+}
+
+int16_t top_up_buffer(int slot, uint8_t* buffer, int16_t size, int16_t undecoded) {
+    int16_t k = undecoded;
+    if (k < 0) k = 0;
+    if (k > size) k = size;
+    std::memmove(buffer, buffer + (size - k), size_t(k));
+    // Zero fill is always the last part of the undecoded bytes, so the moved
+    // part holds what is left of it; behind fill the data has already ended.
+    const int16_t old_fill = page_decoder.fill < k ? page_decoder.fill : k;
+    int got = 0;
+    if (old_fill == 0) {
+        got = slot_read(slot, buffer + k, size - k);
+        if (got < 0) got = 0;
+    }
+    // Past the end of the data the decoder sees zero bytes, which decode as
+    // literal zero bytes (all ink once complemented).
+    std::memset(buffer + k + got, 0, size_t(size - k - got));
+    page_decoder.fill = int16_t(old_fill + (size - k - got));
+    return size;
+}
+
+void decode_page_row(int slot, uint8_t* destination, int16_t n) {
+    start_row(slot);
+    decode_row_bytes(slot, destination, n, n);
+}
+
+int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel) {
+    PageDecoder& d = page_decoder;
+    int32_t delivered = int32_t(d.kept_width) * 8 - first_pixel;
+    if (count < delivered) delivered = count;
+    if (delivered < 0) delivered = 0;
+    if (d.row_index < d.row_count) {
+        start_row(slot);
+        decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width);
+        if (delivered > 0) {
+            if (first_pixel == 0 && delivered % 8 == 0) {
+                std::memcpy(destination, d.row_buffer, size_t(delivered / 8));
+            } else {
+                // The bit-run copy only sets bits; clear the row's bytes first
+                // so that each row arrives on its own, whatever the buffer
+                // held (the complement below would otherwise mix it in).
+                std::memset(destination, 0, size_t((delivered + 7) / 8));
+                bit_run_setup(0, first_pixel, int16_t(delivered));
+                bit_run_or(destination, d.row_buffer);
+            }
+            invert_rows(destination, 1, int16_t(delivered));
+        }
+    } else if (count > 0) {
+        std::memset(destination, 0xFF, size_t((count + 7) / 8));
+    }
+    // Reading on past the end must not wrap the index back into the page.
+    if (d.row_index < INT16_MAX) ++d.row_index;
+    return int16_t(delivered);
+}
+
+void tell_page_row(int slot, int32_t* position) {
+    int32_t current = 0;
+    slot_seek(slot, 1, &current);
+    // Zero fill behind the end of the data was never read from the file.
+    const int16_t fill = page_decoder.fill < page_decoder.undecoded ? page_decoder.fill
+                                                                      : page_decoder.undecoded;
+    *position = current - (page_decoder.undecoded - fill);
+}
+
+void seek_page_row(int slot, int32_t position, int16_t row_index) {
+    page_decoder.row_index = row_index;
+    int32_t target = position;
+    slot_seek(slot, 0, &target);
+    page_decoder.undecoded = 0;
+    page_decoder.fill = 0;
+}
+
+void page_row_index(int16_t* index) { *index = page_decoder.row_index; }
+
+int page_at_end() { return page_decoder.row_index >= page_decoder.row_count ? 1 : 0; }
