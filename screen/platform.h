@@ -71,6 +71,9 @@ void write_text(const char* text, int row, int col, int length, uint8_t attribut
 // set when a text screen type is selected.
 void set_text_segment(uint16_t segment);
 uint16_t text_segment();
+// Sets the platform operations' own state to its start values (text
+// segment 0xB800); tests call it beside pc::machine_reset().
+void platform_reset();
 
 // ---- Speaker -----------------------------------------------------------------
 void tone(uint16_t frequency, uint16_t duration);
