@@ -24,11 +24,16 @@ public:
     virtual void tone(unsigned hz, unsigned milliseconds) { (void)hz; (void)milliseconds; }
     // The program ends with this code: restore what the host took over.
     virtual void finish(int exit_code) { (void)exit_code; }
-    // Console output (DOS character output), already with CR LF.
+    // Console output (DOS character output), already with CR LF. The default
+    // writes it to standard output, a CR before a LF left out.
     virtual void console(char ch);
+    // Whether the text a program leaves on a text screen stays in view after
+    // the end by itself (the terminal keeps it); when not, run_program prints
+    // those rows on standard output.
+    virtual bool keeps_text_after_exit() const { return false; }
 };
 
-void set_host(Host* host);   // nullptr: a host that types Esc and draws nothing
+void set_host(Host* host);   // nullptr: a headless host that types Esc and draws nothing
 Host& host();
 
 }  // namespace pc

@@ -1,0 +1,35 @@
+#include "pc/headless_host.h"
+
+#include <cstdio>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+void HeadlessHost::start() {
+    escs_ = 0;
+    polls_ = 0;
+}
+
+void HeadlessHost::wait_for_key() {
+    polls_ = 0;
+    if (escs_ >= headless_esc_limit) stop(escs_, "Esc keys typed after the key script");
+    ++escs_;
+    key_push(Key{27, 0x01, 0});
+}
+
+void HeadlessHost::poll() {
+    if (key_available()) {
+        polls_ = 0;
+        return;
+    }
+    if (++polls_ >= headless_poll_limit) stop(polls_, "polls for a key without a wait");
+}
+
+void HeadlessHost::stop(unsigned long count, const char* what) {
+    std::fprintf(stderr, "%s: the program did not end after %lu %s; stopped\n", name_, count,
+                 what);
+    program_exit(headless_stop_status);
+}
+
+}  // namespace pc

@@ -1,0 +1,112 @@
+#include "pc/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pc/headless_host.h"
+#include "pc/host.h"
+#include "pc/host_options.h"
+#include "pc/machine.h"
+#include "pc/screen_text.h"
+#include "pc/session.h"
+
+namespace pc {
+
+namespace {
+
+// The one place that maps a display to its host. The window and terminal
+// hosts have not arrived yet, so they run headless, saying so.
+std::unique_ptr<Host> make_host(Display display, const char* name) {
+    switch (display) {
+    case Display::window:
+    case Display::terminal:
+        std::fprintf(stderr, "%s: the %s display is not available yet; running headless\n", name,
+                     display_name(display));
+        break;
+    case Display::headless:
+    case Display::automatic:
+        break;
+    }
+    return std::make_unique<HeadlessHost>(name);
+}
+
+// A window or headless run shows nothing once the program has ended, so the
+// text rows it left on screen (hotkey's result line) go to standard output.
+void print_text_left() {
+    if (!screen_is_text()) return;
+    static uint16_t cells[25][80];
+    text_cells(cells);
+    std::string text = text_rows_left(cells);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// Runs the program; the host is finished whichever way it ends.
+int run_with_host(const HostOptions& options, ProgramMain program) {
+    std::vector<char*> args = options.args;
+    try {
+        int code = program(int(args.size()) - 1, args.data());
+        host().finish(code);
+        return code;
+    } catch (const ProgramExit& e) {
+        // program_exit has finished the host already.
+        return e.code;
+    } catch (...) {
+        host().finish(1);
+        throw;
+    }
+}
+
+// The host belongs to one run: whichever way the run ends, the machine stops
+// pointing at it.
+struct HostInstalled {
+    explicit HostInstalled(Host* h) { set_host(h); }
+    ~HostInstalled() { set_host(nullptr); }
+};
+
+}  // namespace
+
+int run_program(int argc, char** argv, ProgramMain program, const char* name) {
+    HostOptions options;
+    std::string error;
+    if (!parse_host_options(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for the host options.\n", name,
+                     error.c_str(), name);
+        return 2;
+    }
+    if (options.help) {
+        print_host_help(stdout, name);
+        return 0;
+    }
+    if (options.version) {
+        print_host_version(stdout, name);
+        return 0;
+    }
+    if (!options.trace.empty()) set_trace_file(options.trace);
+
+    Display display =
+        choose_display(options.display, !options.screenshot.empty(), display_surroundings());
+    std::unique_ptr<Host> h = make_host(display, name);
+    machine_reset(options.machine);
+    HostInstalled installed(h.get());
+    h->start();
+    SessionSettings settings;
+    settings.name = name;
+    settings.keys = std::move(options.keys);
+    settings.screenshot = options.screenshot;
+    settings.screenshot_form = options.screenshot_form;
+    session_start(settings);
+
+    int code = run_with_host(options, program);
+
+    // A screenshot that could not be written fails the run, even when the
+    // program itself succeeded.
+    if (!session_finish() && code == 0) code = 1;
+    if (!h->keeps_text_after_exit()) print_text_left();
+    std::fflush(stdout);
+    trace("exit %d", code);
+    if (!options.trace.empty()) set_trace_file("");
+    return code;
+}
+
+}  // namespace pc
