@@ -9,11 +9,11 @@
 #include <cstdint>
 
 // The most lines and the widest line a box holds: 19 lines put the bottom of
-// the frame on row 24, and 78 characters keep the window's left column at 0
-// or more. Further lines are left out and longer lines cut, so no box is ever
-// laid out off the screen.
+// the frame on row 24, and 74 characters put its sides on columns 0 and 78.
+// Further lines are left out and longer lines cut, so no box is ever laid out
+// off the screen or across its own frame.
 constexpr int box_lines_max = 19;
-constexpr int box_line_length_max = 78;
+constexpr int box_line_length_max = 74;
 
 // Draws the lines centred in a framed window that starts at row 2, in
 // message_attr; the inside of the frame is cleared. Returns 0.
