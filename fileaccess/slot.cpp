@@ -200,6 +200,12 @@ bool seek_scrambled(int slot, FileSlot* s, int32_t target) {
     while (remaining > 0) {
         const int piece = remaining < int32_t(sizeof discard) ? int(remaining) : int(sizeof discard);
         if (slot_read(slot, discard, piece) < piece) {
+            // The data ended before the target. The slot stands at the target
+            // all the same, as a plain slot does, so that a later seek from
+            // the current position counts from where the caller was told it is.
+            empty_buffer(s);
+            s->next_position = target;
+            s->more_data = 0;
             break;
         }
         remaining -= piece;
