@@ -1,0 +1,62 @@
+// For tests that run a built program (nxview, hotkey, the tools) as a user
+// would: started with an argument list, standard input from /dev/null,
+// standard output and error caught in files.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pc {
+
+struct ProgramRun {
+    int status = -1;      // exit status, or -1 when it could not be run or was killed
+    std::string out;
+    std::string err;
+};
+
+inline std::string read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs program with args (without argv[0]); scratch_dir takes the files of
+// its standard output and error.
+inline ProgramRun run_program_file(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& scratch_dir) {
+    ProgramRun run;
+    std::string out_path = scratch_dir + "/stdout.txt";
+    std::string err_path = scratch_dir + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return run;
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    run.out = read_whole_file(out_path);
+    run.err = read_whole_file(err_path);
+    return run;
+}
+
+}  // namespace pc

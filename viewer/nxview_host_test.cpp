@@ -1,0 +1,82 @@
+// The nxview program as a user starts it: host options, a headless run with a
+// screenshot of its first screen.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "pc/spawn_for_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NxviewHost : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/nxview_host_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    pc::ProgramRun nxview(const std::vector<std::string>& args) {
+        return pc::run_program_file(NX_BIN_DIR "/nxview", args, dir);
+    }
+    std::string at(const char* name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+TEST_F(NxviewHost, help_lists_the_host_options_and_exits_0) {
+    pc::ProgramRun r = nxview({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Usage: nxview"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--display=window|terminal|headless"), std::string::npos);
+    EXPECT_NE(r.out.find("--screenshot=FILE"), std::string::npos);
+}
+
+TEST_F(NxviewHost, version_names_the_program_and_exits_0) {
+    pc::ProgramRun r = nxview({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("nxview ", 0), 0u) << r.out;
+}
+
+TEST_F(NxviewHost, a_bad_host_option_is_an_error_and_exit_status_2) {
+    for (const char* option : {"--adapter=mda", "--colour", "--keys=Shift+Nothing"}) {
+        pc::ProgramRun r = nxview({option, "--screenshot=" + at("never.png")});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_NE(r.err.find("nxview: "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(at("never.png"))) << "the program ran despite " << option;
+    }
+}
+
+TEST_F(NxviewHost, a_headless_run_writes_a_png_of_its_text_screen_in_80_by_25_cells) {
+    pc::ProgramRun r = nxview({"--screenshot=" + at("start.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, at("start.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width % 80, 0u);
+    EXPECT_EQ(image.height % 25, 0u);
+    EXPECT_GE(image.width, 640u);
+    bool lit = false;
+    for (uint8_t v : rgb) lit = lit || v != 0;
+    EXPECT_TRUE(lit) << "the start screen is all black";
+}
+
+TEST_F(NxviewHost, a_text_screenshot_has_25_lines) {
+    pc::ProgramRun r = nxview({"--display=headless", "--adapter=hercules",
+                               "--screenshot=" + at("start.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = pc::read_whole_file(at("start.txt"));
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 25u);
+}
+
+}  // namespace
