@@ -1,0 +1,123 @@
+// EGA/VGA 16-colour planar modes: four planes at one segment, width / 8
+// bytes per row, written through the sequencer and the graphics controller.
+//
+// GC 0 set/reset:        . . . . c c c c   colour written to each plane
+// GC 1 enable set/reset: . . . . e e e e   planes taking the set/reset colour
+// GC 3 data rotate:      . . . f f r r r   f = function: 0 replace, 3 XOR
+// GC 5 mode:             . . . . . . w w   w = write mode 0..2
+// GC 8 bit mask:         m m m m m m m m   bits the write may change
+#include "screen/draw.h"
+#include "screen/draw_clip.h"
+#include "screen/platform.h"
+
+using namespace draw_detail;
+
+namespace {
+
+constexpr uint16_t sequencer_port = 0x3C4;
+constexpr uint16_t graphics_port = 0x3CE;
+
+void graphics_register(uint8_t index, uint8_t value) {
+    out_word(graphics_port, uint16_t((value << 8) | index));
+}
+
+// Back to write mode 0, replace, set/reset disabled and every bit writable,
+// which the rest of the system and the BIOS expect between calls.
+void restore_graphics_controller() {
+    graphics_register(0, 0xFF);
+    graphics_register(8, 0xFF);
+    graphics_register(5, 0);
+    graphics_register(3, 0);
+    graphics_register(1, 0);
+}
+
+// The read loads the four latches; the write then stores the set/reset
+// colour (through the function) where the bit mask allows and the latched
+// bytes elsewhere.
+void latch_write(uint16_t segment, uint16_t offset) {
+    const uint8_t latched = peek_byte(segment, offset);
+    poke_byte(segment, offset, latched);
+}
+
+int row_bytes() { return planar16_layout.width / 8; }
+
+int row_limit() {
+    return window_row_limit(planar16_layout.height, planar16_layout.segment, row_bytes());
+}
+
+}  // namespace
+
+void planar16_fill_rect(int16_t y, int16_t rows, int16_t x, int16_t width, int16_t attribute) {
+    const uint8_t colour = uint8_t((attribute >> 4) & 0x0F);
+    RowRange range;
+    int first = 0, count = 0;
+    if (!clip_rows(y, rows, row_limit(), &range) ||
+        !clip_columns(x, width, row_bytes() * 8, &first, &count)) {
+        return;
+    }
+    const uint16_t segment = planar16_layout.segment;
+    const int stride = row_bytes();
+    const ByteRun run = byte_run(first, count);
+
+    out_word(sequencer_port, 0x0F02);   // map mask: all four planes
+    graphics_register(0, colour);
+    graphics_register(5, 0);
+    graphics_register(3, 0);
+    graphics_register(1, 0x0F);
+    // The bit mask is programmed only when it changes, so the whole bytes
+    // in the middle of a run cost no port writes.
+    int bit_mask = -1;
+    int offset = range.first * stride;
+    for (int r = 0; r < range.count; ++r, offset += stride) {
+        for_each_run_byte(run, [&](int column, uint8_t mask) {
+            if (mask != bit_mask) {
+                graphics_register(8, mask);
+                bit_mask = mask;
+            }
+            latch_write(segment, uint16_t(offset + column));
+        });
+    }
+    restore_graphics_controller();
+}
+
+// Set bits XOR their pixels with foreground XOR background, so a glyph
+// drawn over a cell filled with the same attribute comes out in the
+// foreground colour. Each screen byte is the current source byte with the
+// previous one of the row in front of it, shifted right by x AND 7, and
+// serves as the bit mask; exactly bytes_per_row screen bytes are written per
+// row, so source bits shifted past the last of them are not drawn. The map
+// mask is left as the fill set it.
+void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t x,
+                         int16_t bytes_per_row, int16_t attribute) {
+    const uint8_t xor_value = uint8_t((attribute & 0x0F) ^ ((attribute >> 4) & 0x0F));
+    RowRange range;
+    if (source == nullptr || bytes_per_row <= 0 || !clip_rows(y, rows, row_limit(), &range)) {
+        return;
+    }
+    const uint16_t segment = planar16_layout.segment;
+    const int stride = row_bytes();
+    const int shift = x & 7;
+    const int start = x >> 3;
+
+    graphics_register(0, xor_value);
+    graphics_register(5, 0);
+    graphics_register(3, 0x18);   // XOR with the latches
+    graphics_register(1, 0x0F);
+    const uint8_t* row = source + range.skipped * bytes_per_row;
+    int offset = range.first * stride;
+    for (int r = 0; r < range.count; ++r, offset += stride, row += bytes_per_row) {
+        unsigned previous = 0;
+        for (int j = 0; j < bytes_per_row; ++j) {
+            const unsigned current = row[j];
+            const uint8_t shifted = uint8_t(((previous << 8) | current) >> shift);
+            previous = current;
+            const int c = start + j;
+            if (c < 0 || c >= stride) {
+                continue;
+            }
+            graphics_register(8, shifted);
+            latch_write(segment, uint16_t(offset + c));
+        }
+    }
+    restore_graphics_controller();
+}
