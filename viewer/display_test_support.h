@@ -1,0 +1,84 @@
+// Test support for the display selection tests: one reset of everything the
+// display selection reads or writes, on a machine with the given adapter, and
+// a host that looks at the screen whenever the program waits for a key.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "capture/capture_state.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "screen/display.h"
+#include "screen/draw.h"
+#include "screen/message.h"
+#include "screen/platform.h"
+#include "screen/window.h"
+#include "viewer/display_select.h"
+#include "viewer/settings.h"
+
+namespace display_test {
+
+struct WaitHost : pc::Host {
+    std::function<void()> on_wait;
+    int waits = 0;
+    void wait_for_key() override {
+        ++waits;
+        if (on_wait) {
+            on_wait();
+        }
+        pc::key_push(pc::Key{27, 0x01, 0});
+    }
+};
+
+inline void reset_machine(pc::Adapter adapter) {
+    pc::MachineConfig config;
+    config.adapter = adapter;
+    pc::machine_reset(config);
+    platform_reset();
+}
+
+// Machine, platform, display state, layouts, settings and capture stores.
+inline void reset_all(pc::Adapter adapter, WaitHost* host) {
+    reset_machine(adapter);
+    display_reset();
+    draw_layouts_reset();
+    set_text_writer(nullptr);
+    message_reset();
+    settings_reset();
+    capture_stores_reset();
+    pc::set_host(host);
+}
+
+// The text of row 24 from column 0, count characters, on the 0xB800 page.
+inline std::string bottom_row(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += char(peek_byte(0xB800, uint16_t((24 * 80 + i) * 2)));
+    }
+    return s;
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline Rgb pixel(const pc::Frame& frame, unsigned x, unsigned y) {
+    const size_t at = (size_t(y) * frame.width + x) * 3;
+    return Rgb{frame.rgb[at], frame.rgb[at + 1], frame.rgb[at + 2]};
+}
+
+// The colour EGA colour number v shows on a 350-line screen.
+inline Rgb ega_rgb(int v) {
+    auto level = [](int primary, int secondary) {
+        return uint8_t((primary ? 0xAA : 0) + (secondary ? 0x55 : 0));
+    };
+    return Rgb{level(v & 4, v & 32), level(v & 2, v & 16), level(v & 1, v & 8)};
+}
+
+inline const char* adapter_label(pc::Adapter a) { return pc::adapter_name(a); }
+
+}  // namespace display_test
