@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
-enum : int32_t { dcx_magic = 987654321 };   // bytes B1 68 DE 3A
+enum : int32_t { dcx_magic_number = 987654321 };   // bytes B1 68 DE 3A
 
 enum : int {
     dcx_max_pages = 1024,
-    pcx_header_size = 128,
+    page_header_size = 128,
     page_read_buffer_size = 100,
     page_row_buffer_size = 250,   // bytes: rows are delivered up to 2000 pixels wide
 };

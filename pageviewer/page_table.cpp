@@ -35,13 +35,13 @@ int is_dcx_file(int slot) {
     int got = 0;
     const int32_t magic = read_le32(slot, &got);
     seek_to(slot, 0);
-    return got == 4 && magic == dcx_magic ? 1 : 0;
+    return got == 4 && magic == dcx_magic_number ? 1 : 0;
 }
 
 int16_t dcx_page_count(int slot) {
     int got = 0;
     seek_to(slot, 0);
-    if (read_le32(slot, &got) != dcx_magic || got != 4) return 0;
+    if (read_le32(slot, &got) != dcx_magic_number || got != 4) return 0;
     int16_t count = 0;
     while (count < dcx_max_pages) {
         if (read_le32(slot, &got) == 0) break;
@@ -51,10 +51,10 @@ int16_t dcx_page_count(int slot) {
 }
 
 void read_page_header(int slot, int16_t* row_width, int16_t* row_count) {
-    uint8_t header[pcx_header_size];
+    uint8_t header[page_header_size];
     // A header cut short by the end of the file is refused as a whole: its
     // sizes would be partly zero fill and mean nothing.
-    if (slot_read(slot, header, pcx_header_size) != pcx_header_size) {
+    if (slot_read(slot, header, page_header_size) != page_header_size) {
         refuse_page(row_width, row_count);
         return;
     }

@@ -28,6 +28,7 @@ struct GlyphArt {
 // column 3 or row 5, a double stroke along columns 2 and 4 or rows 4 and 6.
 // So any two box characters meant to meet join across the cell boundary.
 // Shades and blocks (176-178, 219-223) fill the whole cell so they tile.
+// clang-format off
 constexpr GlyphArt glyph_art[256] = {
     // 0 blank (NUL)
     {0, {"........",
@@ -3358,6 +3359,7 @@ constexpr GlyphArt glyph_art[256] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 consteval uint8_t row_bits(const char* row) {
     uint8_t bits = 0;

@@ -456,3 +456,28 @@ TEST_F(Platform, spawn_program_returns_the_exit_code_or_minus_one) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FinishingHost : pc::Host {
+    int finished = -1;
+    void wait_for_key() override { pc::key_push(pc::Key{27, 0x01, 0}); }
+    void finish(int exit_code) override { finished = exit_code; }
+};
+
+TEST(PlatformEnd, end_program_finishes_the_host_and_unwinds_with_the_code) {
+    pc::machine_reset();
+    FinishingHost host;
+    pc::set_host(&host);
+    int code = -1;
+    try {
+        end_program(3);
+    } catch (const pc::ProgramExit& exit) {
+        code = exit.code;
+    }
+    pc::set_host(nullptr);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(host.finished, 3);
+}
+
+}  // namespace
