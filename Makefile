@@ -1,6 +1,6 @@
 # Two set-up targets:
 #   make run    installs missing Debian packages, builds, starts nxview
-#   make test   builds and runs every test
+#   make test   installs missing Debian packages, builds, runs every test
 # PRESET chooses the CMake preset (default, ci, debug); the build lands in
 # build/$(PRESET).
 PRESET ?= default
@@ -19,5 +19,6 @@ run:
 	build/$(PRESET)/bin/nxview
 
 test:
+	.ci/install-packages
 	$(build)
 	ctest --preset $(PRESET) -j$(JOBS)
