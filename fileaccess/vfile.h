@@ -37,6 +37,9 @@ struct VfileEntry {
     int32_t length;             // of the in-memory copy (reserved length when written)
     uint32_t address;           // linear address of the in-memory copy
     uint16_t state;
+    // 1 when made by vfile_create: then file is a write-stream handle, never
+    // a slot, and the slot operations are not asked about it.
+    uint8_t created;
 };
 
 struct VfileTable {
