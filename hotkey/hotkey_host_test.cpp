@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class HotkeyHost : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/hotkey_host_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -40,7 +40,7 @@ TEST_F(HotkeyHost, a_bad_host_option_is_an_error_and_exit_status_2) {
 TEST_F(HotkeyHost, a_headless_run_with_no_keys_comes_to_an_end_by_itself) {
     pc::ProgramRun r = hotkey({"--display=headless"});
     EXPECT_GE(r.status, 0) << r.err;
-    EXPECT_NE(r.status, 3) << r.err; // not stopped for failing to end
+    EXPECT_NE(r.status, 3) << r.err;   // not stopped for failing to end
 }
 
-} // namespace
+}  // namespace
