@@ -42,10 +42,13 @@ bool load_into_block(int slot, int handle, int32_t length) {
 
 int vfile_open(const char* name, int mode) {
     const int found = vfile_find(name);
+    // Only a copy in memory is taken over. An entry of the name that is open
+    // on disk (being read, or written) is not in memory, so the file is
+    // opened anew beside it, from disk only: a second copy of the name in
+    // memory could later be found in place of the first.
+    const bool beside_disk_entry = found >= 0;
     if (found >= 0) {
         VfileEntry& e = vfile_table.entry[found];
-        // Only a copy in memory is taken over; an entry open on disk is not
-        // in memory, so the file is opened anew beside it.
         if (vfile_memory_copy(e) && (e.state & vfile_on_disk) == 0) {
             e.position = 0;
             e.state = vfile_in_memory;
@@ -68,7 +71,7 @@ int vfile_open(const char* name, int mode) {
     }
     VfileEntry& e = vfile_table.entry[handle];
     vfile_store_name(&e, name);
-    if (vfile_table.block != 0 && length >= 0 && length < available) {
+    if (vfile_table.block != 0 && !beside_disk_entry && length >= 0 && length < available) {
         vfile_place(handle, length);
         e.file = -1;
         e.state = vfile_in_memory;
