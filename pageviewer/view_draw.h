@@ -1,0 +1,45 @@
+// Painting the view from a work file: one screen line per pass (a screen row
+// upright or upside down, a screen column when turned), each screen pixel the
+// OR of a block of stored pixels, inverted so that ink shows in colour 0 on
+// paper in colour 15. Stored rows are read strictly forward from where the
+// caller put the file; turned and upside-down views are painted from the
+// right or bottom edge so that reading forward matches the turned picture.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+    view_line_bytes_max = 100, // one screen row or column
+};
+
+struct ViewDraw {
+    // One spare byte behind each: the bit-run copy and the mirror may set
+    // bits in the byte after a row's last one, and read the byte after it.
+    uint8_t line[view_line_bytes_max + 1]; // the output line
+    uint8_t work_row[300 + 1];             // one stored row, for fetch_work_row
+};
+
+extern ViewDraw view_draw;
+
+// Clears both buffers. For test fixtures.
+void view_draw_reset();
+
+// Paints the whole view from the virtual file, which stands at the first
+// stored row the view needs (first_source_row); first_pixel is the first
+// pixel of each stored row it needs (first_source_pixel). zx and zy are the
+// horizontal and vertical reduction factors, orientation 0 to 3, pane an
+// entry of the pane table. Stops after the line during which a key came to
+// be waiting; the rest of the view keeps what it showed.
+void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t bytes_per_row,
+               int16_t orientation, int16_t pane);
+
+// Pane 0 from the image size (rows and columns exchanged for orientations 1
+// and 2), one pane, total rows, and the view size from the screen size.
+void set_image_size(int16_t orientation, int16_t rows, int16_t bytes_per_row);
+
+// Reads the next stored row of bytes_per_row bytes and ORs count pixels of it
+// from first_pixel on into destination (fewer when the row ends first), which
+// the caller has cleared. When the file has no more data the row counts as
+// empty and *end_of_data is set. Returns the pixels delivered.
+int16_t fetch_work_row(int file, uint8_t* destination, int16_t count, int16_t first_pixel,
+                       int16_t bytes_per_row, int16_t* end_of_data);
