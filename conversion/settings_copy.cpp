@@ -1,0 +1,32 @@
+// The settings copy: one record of the format program's settings record file,
+// copied where the format program looks for it.
+#include "conversion/conversion.h"
+#include "fileaccess/slot.h"
+#include "fileaccess/wfile.h"
+#include "screen/format.h"
+#include "screen/message.h"
+#include "viewer/settings.h"
+
+void copy_settings_record(int n) {
+    char path[conversion_path_size];
+    format_string_n(path, sizeof path, "%s%s", settings.program_directory, "piktshot.&");
+    const int slot = slot_open(path, 0);
+    if (slot < 0) {
+        message_wait("could not open file: ", path);
+        return;
+    }
+    int32_t position = int32_t(n) * settings_record_size;
+    slot_seek(slot, 0, &position);
+    uint8_t record[settings_record_size];
+    if (slot_read(slot, record, settings_record_size) == settings_record_size) {
+        format_string_n(path, sizeof path, "%s%s", settings.intermediate_directory, "piktshot.b&w");
+        const int handle = wfile_create(path, 0);
+        if (handle >= 0) {
+            wfile_write(handle, record, settings_record_size);
+            wfile_close(handle);
+        }
+    } else {
+        message_wait("trouble reading file", "piktshot.&");
+    }
+    slot_close(slot);
+}
