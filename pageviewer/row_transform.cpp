@@ -1,7 +1,6 @@
 #include "pageviewer/row_transform.h"
 
 #include "pageviewer/scratch.h"
-#include "screen/draw.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ uint8_t reduce_octets(const uint8_t* in) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void reduce_triples(int16_t output_bytes, uint8_t* output, const uint8_t* input) {
     for (int16_t i = 0; i < output_bytes; ++i, input += 3) {
@@ -55,13 +54,16 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
         reduce_triples(int16_t(n), output, input);
         break;
     case 4:
-        for (int i = 0; i < n; ++i, input += 4) output[i] |= reduce_quads(input);
+        for (int i = 0; i < n; ++i, input += 4)
+            output[i] |= reduce_quads(input);
         break;
     default:
         if (factor <= 1) {
-            for (int i = 0; i < n; ++i) output[i] = input[i];
+            for (int i = 0; i < n; ++i)
+                output[i] = input[i];
         } else {
-            for (int i = 0; i < n; ++i, input += 8) output[i] |= reduce_octets(input);
+            for (int i = 0; i < n; ++i, input += 8)
+                output[i] |= reduce_octets(input);
         }
         break;
     }
@@ -70,40 +72,53 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
 void mirror_row(uint8_t* row, int16_t pixels) {
     if (pixels <= 0 || pixels > scratch_row_size * 8) return;
     const int n = (pixels + 7) / 8;
-    for (int i = 0; i < n; ++i) scratch_row[n - 1 - i] = bit_reverse_table[row[i]];
+    for (int i = 0; i < n; ++i)
+        scratch_row[n - 1 - i] = bit_reverse_table[row[i]];
     const int r = pixels % 8;
     if (r == 0) {
-        for (int i = 0; i < n; ++i) row[i] = scratch_row[i];
+        for (int i = 0; i < n; ++i)
+            row[i] = scratch_row[i];
         return;
     }
     // The reversed bytes begin with the 8 - r bits that lay behind the row's
-    // last pixel; shift them out while copying back.
-    for (int i = 0; i < n; ++i) row[i] = 0;
-    bit_run_setup(0, int16_t(8 - r), pixels);
-    bit_run_or(row, scratch_row);
+    // last pixel; they are shifted out in the scratch buffer, with a zero
+    // byte behind the last one, and only then copied back, so that nothing
+    // is written behind the row's last byte.
+    const int shift = 8 - r;
+    scratch_row[n] = 0;
+    for (int i = 0; i < n; ++i) {
+        scratch_row[i] = uint8_t(scratch_row[i] << shift | scratch_row[i + 1] >> (8 - shift));
+    }
+    for (int i = 0; i < n; ++i)
+        row[i] = scratch_row[i];
 }
 
 void row_to_column(const uint8_t* row, uint8_t* column, int16_t pixels, int16_t column_length) {
-    for (int16_t k = 0; k < column_length; ++k) column[k] = 0;
+    for (int16_t k = 0; k < column_length; ++k)
+        column[k] = 0;
     for (int left = pixels; left > 0; left -= 8) {
         const uint8_t b = *row++;
-        for (int bit = 7; bit >= 0; --bit) *column++ = (b >> bit) & 1 ? 0x80 : 0;
+        for (int bit = 7; bit >= 0; --bit)
+            *column++ = (b >> bit) & 1 ? 0x80 : 0;
     }
 }
 
 void row_to_column_reversed(const uint8_t* row, uint8_t* column, int16_t pixels,
                             int16_t column_length) {
-    for (int16_t k = 0; k < column_length; ++k) column[k] = 0;
+    for (int16_t k = 0; k < column_length; ++k)
+        column[k] = 0;
     if (pixels <= 0) return;
     const int n = (pixels + 7) / 8;
     uint8_t* out = column;
     for (int i = n - 1; i >= 0; --i) {
-        for (int bit = 0; bit < 8; ++bit) *out++ = (row[i] >> bit) & 1 ? 0x80 : 0;
+        for (int bit = 0; bit < 8; ++bit)
+            *out++ = (row[i] >> bit) & 1 ? 0x80 : 0;
     }
     const int r = pixels % 8;
     if (r != 0) {
         // The first 8 - r bytes came from the bits behind the last pixel.
         const int skip = 8 - r;
-        for (int k = 0; k < pixels; ++k) column[k] = column[k + skip];
+        for (int k = 0; k < pixels; ++k)
+            column[k] = column[k + skip];
     }
 }

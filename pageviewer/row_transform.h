@@ -35,10 +35,11 @@ constexpr std::array<uint8_t, 256> make_bit_reverse_table() {
     return table;
 }
 
-}  // namespace row_transform_detail
+} // namespace row_transform_detail
 
 // Entry b: bit k (k = 0..3) is set when bit 2k or bit 2k + 1 of b is set.
-inline constexpr std::array<uint8_t, 256> pair_or_table = row_transform_detail::make_pair_or_table();
+inline constexpr std::array<uint8_t, 256> pair_or_table =
+    row_transform_detail::make_pair_or_table();
 // Entry b: b with its 8 bits in reverse order.
 inline constexpr std::array<uint8_t, 256> bit_reverse_table =
     row_transform_detail::make_bit_reverse_table();
@@ -55,8 +56,9 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
 void reduce_triples(int16_t output_bytes, uint8_t* output, const uint8_t* input);
 
 // Reverses the order of the row's first pixels in place, through the scratch
-// row buffer, which therefore must not be the row itself. Rows longer than
-// the scratch buffer are left as they are.
+// row buffer, which therefore must not be the row itself. The bits behind the
+// last pixel in its byte become 0; nothing behind that byte is touched. Rows
+// longer than the scratch buffer are left as they are.
 void mirror_row(uint8_t* row, int16_t pixels);
 
 // Clears column_length bytes of column, then writes one byte per pixel,

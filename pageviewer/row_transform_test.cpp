@@ -7,87 +7,110 @@
 
 namespace {
 
-struct ReduceCase {
+enum class Op { reduce, reduce_two_rows, mirror, column, column_reversed };
+
+// One example of a transform. For the reductions, arg is the factor, the
+// output starts as `before` and has as many bytes as `expected`; for
+// reduce_two_rows the input is two rows of equal length, reduced one after
+// the other into the same output. For the mirror, arg is the pixel count and
+// the row is exactly as long as its bytes. For the columns, arg is the pixel
+// count, the column has 16 bytes of 0x55 of which `length` are cleared, and
+// as many of its bytes as `expected` has are compared (a reversed column
+// holds leftovers behind its pixels, which are not).
+struct TransformCase {
     const char* name;
-    int16_t factor;
+    Op op;
     std::vector<uint8_t> input;
-    uint8_t before;   // what the output byte held before the call
-    uint8_t expected;
-};
-
-TEST(RowTransform, reduce_row_gives_the_or_of_each_block_of_input_pixels) {
-    const ReduceCase cases[] = {
-        {"factor 2, outer pixels", 2, {0x80, 0x01}, 0x00, 0x81},
-        {"factor 2, one pair", 2, {0x03, 0x00}, 0x00, 0x10},
-        {"factor 3, pixel 8", 3, {0x00, 0x80, 0x00}, 0x00, 0x20},
-        {"factor 3, last pixel", 3, {0x00, 0x00, 0x01}, 0x00, 0x01},
-        {"factor 4, two nibbles", 4, {0x10, 0x00, 0x00, 0x01}, 0x00, 0x81},
-        {"factor 8, last byte", 8, {0, 0, 0, 0, 0, 0, 0, 0x02}, 0x00, 0x01},
-        {"factor 1 overwrites", 1, {0x0F}, 0xF0, 0x0F},
-        {"factor 2 keeps set bits", 2, {0x00, 0x01}, 0x80, 0x81},
-        {"factor 3 keeps set bits", 3, {0x00, 0x00, 0x00}, 0x42, 0x42},
-        {"factor 4 keeps set bits", 4, {0x00, 0x00, 0x00, 0x00}, 0x18, 0x18},
-        {"factor 8 keeps set bits", 8, {0x80, 0, 0, 0, 0, 0, 0, 0}, 0x01, 0x81},
-    };
-    for (const ReduceCase& c : cases) {
-        uint8_t out = c.before;
-        reduce_row(&out, c.input.data(), 8, c.factor);
-        EXPECT_EQ(out, c.expected) << c.name;
-    }
-}
-
-TEST(RowTransform, two_rows_reduced_into_one_output_or_together) {
-    const uint8_t first[] = {0x80, 0x00}, second[] = {0x00, 0x01};
-    uint8_t out = 0;
-    reduce_row(&out, first, 8, 2);
-    reduce_row(&out, second, 8, 2);
-    EXPECT_EQ(out, 0x81);
-}
-
-struct ShapeCase {
-    const char* name;
-    std::vector<uint8_t> row;
-    int16_t pixels;
+    int16_t arg;
+    std::vector<uint8_t> before;
     std::vector<uint8_t> expected;
+    int16_t length = 0;
 };
 
-TEST(RowTransform, mirror_row_reverses_the_first_pixels) {
-    const ShapeCase cases[] = {
-        {"12 pixels", {0xF0, 0x10}, 12, {0x80, 0xF0}},
-        {"8 pixels", {0x01}, 8, {0x80}},
-        {"3 pixels", {0xC0}, 3, {0x60}},
-        {"17 pixels", {0x80, 0x00, 0x00}, 17, {0x00, 0x00, 0x80}},
-    };
-    for (const ShapeCase& c : cases) {
-        std::vector<uint8_t> row = c.row;
-        row.push_back(0);   // the spare byte behind a bit run
-        mirror_row(row.data(), c.pixels);
-        row.pop_back();
-        EXPECT_EQ(row, c.expected) << c.name;
+std::vector<uint8_t> apply(const TransformCase& c) {
+    switch (c.op) {
+    case Op::reduce: {
+        std::vector<uint8_t> out = c.before;
+        reduce_row(out.data(), c.input.data(), int16_t(8 * out.size()), c.arg);
+        return out;
     }
+    case Op::reduce_two_rows: {
+        std::vector<uint8_t> out = c.before;
+        const size_t half = c.input.size() / 2;
+        reduce_row(out.data(), c.input.data(), int16_t(8 * out.size()), c.arg);
+        reduce_row(out.data(), c.input.data() + half, int16_t(8 * out.size()), c.arg);
+        return out;
+    }
+    case Op::mirror: {
+        // Exactly the row's bytes, so that the sanitizers see any write
+        // behind its end.
+        std::vector<uint8_t> row = c.input;
+        mirror_row(row.data(), c.arg);
+        return row;
+    }
+    case Op::column:
+    case Op::column_reversed: {
+        std::vector<uint8_t> column(16, 0x55);
+        if (c.op == Op::column) {
+            row_to_column(c.input.data(), column.data(), c.arg, c.length);
+        } else {
+            row_to_column_reversed(c.input.data(), column.data(), c.arg, c.length);
+        }
+        column.resize(c.expected.size());
+        return column;
+    }
+    }
+    return {};
 }
 
-TEST(RowTransform, row_to_column_writes_whole_groups_first_pixel_first) {
-    uint8_t column[12];
-    std::fill(std::begin(column), std::end(column), 0x55);
-    const uint8_t row[] = {0xA0};
-    row_to_column(row, column, 3, 10);
-    const uint8_t expected[12] = {0x80, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0x55, 0x55};
-    EXPECT_TRUE(std::equal(std::begin(column), std::end(column), expected));
-}
-
-TEST(RowTransform, row_to_column_reversed_starts_with_the_last_pixel) {
-    const ShapeCase cases[] = {
-        {"3 pixels", {0xC0}, 3, {0x00, 0x80, 0x80}},
-        {"8 pixels", {0x01}, 8, {0x80, 0, 0, 0, 0, 0, 0, 0}},
-        {"10 pixels", {0x80, 0x40}, 10, {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}},
+TEST(RowTransform, examples_of_every_transform) {
+    const TransformCase cases[] = {
+        {"factor 2, outer pixels", Op::reduce, {0x80, 0x01}, 2, {0x00}, {0x81}},
+        {"factor 2, one pair", Op::reduce, {0x03, 0x00}, 2, {0x00}, {0x10}},
+        {"factor 3, pixel 8", Op::reduce, {0x00, 0x80, 0x00}, 3, {0x00}, {0x20}},
+        {"factor 3, last pixel", Op::reduce, {0x00, 0x00, 0x01}, 3, {0x00}, {0x01}},
+        {"factor 4, two nibbles", Op::reduce, {0x10, 0x00, 0x00, 0x01}, 4, {0x00}, {0x81}},
+        {"factor 8, last byte", Op::reduce, {0, 0, 0, 0, 0, 0, 0, 0x02}, 8, {0x00}, {0x01}},
+        {"factor 1 overwrites", Op::reduce, {0x0F}, 1, {0xF0}, {0x0F}},
+        {"factor 2 keeps set bits", Op::reduce, {0x00, 0x01}, 2, {0x80}, {0x81}},
+        {"factor 3 keeps set bits", Op::reduce, {0x00, 0x00, 0x00}, 3, {0x42}, {0x42}},
+        {"factor 4 keeps set bits", Op::reduce, {0x00, 0x00, 0x00, 0x00}, 4, {0x18}, {0x18}},
+        {"factor 8 keeps set bits", Op::reduce, {0x80, 0, 0, 0, 0, 0, 0, 0}, 8, {0x01}, {0x81}},
+        {"two factor 2 rows OR together",
+         Op::reduce_two_rows,
+         {0x80, 0x00, 0x00, 0x01},
+         2,
+         {0x00},
+         {0x81}},
+        {"mirror, 12 pixels", Op::mirror, {0xF0, 0x10}, 12, {}, {0x80, 0xF0}},
+        {"mirror, 8 pixels", Op::mirror, {0x01}, 8, {}, {0x80}},
+        {"mirror, 3 pixels", Op::mirror, {0xC0}, 3, {}, {0x60}},
+        {"mirror, 17 pixels", Op::mirror, {0x80, 0x00, 0x00}, 17, {}, {0x00, 0x00, 0x80}},
+        {"column, 3 pixels in a whole group",
+         Op::column,
+         {0xA0},
+         3,
+         {},
+         {0x80, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0x55, 0x55},
+         10},
+        {"reversed column, 3 pixels", Op::column_reversed, {0xC0}, 3, {}, {0x00, 0x80, 0x80}, 10},
+        {"reversed column, 8 pixels",
+         Op::column_reversed,
+         {0x01},
+         8,
+         {},
+         {0x80, 0, 0, 0, 0, 0, 0, 0, 0x55, 0x55},
+         8},
+        {"reversed column, 10 pixels",
+         Op::column_reversed,
+         {0x80, 0x40},
+         10,
+         {},
+         {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0x80},
+         16},
     };
-    for (const ShapeCase& c : cases) {
-        uint8_t column[16];
-        std::fill(std::begin(column), std::end(column), 0x55);
-        row_to_column_reversed(c.row.data(), column, c.pixels, 16);
-        EXPECT_EQ(std::vector<uint8_t>(column, column + c.pixels), c.expected) << c.name;
-    }
+    for (const TransformCase& c : cases)
+        EXPECT_EQ(apply(c), c.expected) << c.name;
 }
 
 TEST(RowTransform, tables_hold_pair_ors_and_reversed_bytes) {
@@ -97,10 +120,13 @@ TEST(RowTransform, tables_hold_pair_ors_and_reversed_bytes) {
     EXPECT_EQ(pair_or_table[0x03], 0x01);
     EXPECT_EQ(pair_or_table[0x80], 0x08);
     EXPECT_EQ(pair_or_table[0x24], 0x06);
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(bit_reverse_table[bit_reverse_table[b]], b);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(bit_reverse_table[bit_reverse_table[b]], b);
 }
 
-bool pixel(const std::vector<uint8_t>& row, int i) { return (row[i / 8] >> (7 - i % 8)) & 1; }
+bool pixel(const std::vector<uint8_t>& row, int i) {
+    return (row[i / 8] >> (7 - i % 8)) & 1;
+}
 
 TEST(RowTransform, random_rows_reduce_to_the_or_of_blocks_and_mirror_back) {
     std::mt19937 random(1728);
@@ -109,25 +135,30 @@ TEST(RowTransform, random_rows_reduce_to_the_or_of_blocks_and_mirror_back) {
         const int16_t out_bytes = int16_t((out_pixels + 7) / 8);
         for (int16_t factor : {1, 2, 3, 4, 8}) {
             std::vector<uint8_t> input(size_t(out_bytes * factor) + 1);
-            for (uint8_t& b : input) b = uint8_t(random() & random());   // sparse ink
+            for (uint8_t& b : input)
+                b = uint8_t(random() & random()); // sparse ink
             std::vector<uint8_t> out(size_t(out_bytes), 0);
             reduce_row(out.data(), input.data(), out_pixels, factor);
             for (int i = 0; i < out_pixels; ++i) {
                 bool any = false;
-                for (int k = 0; k < factor; ++k) any = any || pixel(input, i * factor + k);
+                for (int k = 0; k < factor; ++k)
+                    any = any || pixel(input, i * factor + k);
                 ASSERT_EQ(pixel(out, i), any) << "factor " << factor << " pixel " << i;
             }
         }
         const int16_t pixels = int16_t(1 + random() % 800);
         std::vector<uint8_t> row(size_t((pixels + 7) / 8) + 1);
-        for (uint8_t& b : row) b = uint8_t(random());
+        for (uint8_t& b : row)
+            b = uint8_t(random());
         // Bits behind the last pixel are cleared by a mirror; compare pixels.
         std::vector<uint8_t> mirrored = row;
         mirror_row(mirrored.data(), pixels);
-        for (int i = 0; i < pixels; ++i) ASSERT_EQ(pixel(mirrored, i), pixel(row, pixels - 1 - i));
+        for (int i = 0; i < pixels; ++i)
+            ASSERT_EQ(pixel(mirrored, i), pixel(row, pixels - 1 - i));
         mirror_row(mirrored.data(), pixels);
-        for (int i = 0; i < pixels; ++i) ASSERT_EQ(pixel(mirrored, i), pixel(row, i));
+        for (int i = 0; i < pixels; ++i)
+            ASSERT_EQ(pixel(mirrored, i), pixel(row, i));
     }
 }
 
-}  // namespace
+} // namespace
