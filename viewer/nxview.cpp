@@ -1,29 +1,18 @@
-// Start screen of the viewer until the run flow takes its place: a title
-// line, a word on what the program does, and a wait for a key.
+// The viewer's run: options, the text screen, the one file, and the video
+// mode of the start set again.
 #include "viewer/nxview.h"
 
-#include <cstring>
-
 #include "screen/platform.h"
+#include "viewer/display_select.h"
+#include "viewer/settings.h"
+#include "viewer/view_file.h"
 
-namespace {
-
-void put_line(const char* text, int row, uint8_t attribute) {
-    write_text(text, row, 0, int(std::strlen(text)), attribute);
-}
-
-}  // namespace
-
-int nxview_main(int, char**) {
-    set_text_segment(get_video_mode() == 7 ? 0xB000 : 0xB800);
-    char title[81];
-    std::memset(title, ' ', 80);
-    title[80] = 0;
-    std::memcpy(title + 2, "nxview", 6);
-    put_line(title, 0, 0x1F);
-    put_line("Shows screen-capture files in their video mode and pages through DCX files.", 2,
-             0x07);
-    put_line("Press a key to end.", 4, 0x07);
-    read_key();
+int nxview_main(int argc, char** argv) {
+    settings_reset();
+    scan_options(argc, argv);
+    const uint8_t start_mode = get_video_mode();
+    select_text_screen(0);
+    view_file(argc > 1 ? argv[1] : "");
+    set_video_mode(start_mode);
     return 0;
 }
