@@ -1,0 +1,160 @@
+// The reduced-image work files of the multi-page viewer. While the viewer
+// waits for a key, reduced copies of the current DCX page are built in the
+// background, one output row at a time: work file 0 ("tmp0.dat" in the
+// intermediate directory) reduced by 3 in both directions for the view at
+// factor 3, and work file 1 ("tmp1.dat") reduced by 2 for the views at
+// factors 2, 4 and 8 (4 and 8 reduce it by a further 2 or 4 while drawing).
+// Once a copy is complete a tone sounds, and later views at its factor are
+// painted from it instead of decoding the page.
+//
+// Both are virtual files: they stay in the memory block when they fit and
+// are also, or only, written to disk when they do not. Their format is the
+// work-file format (a 13-byte "workfile" header, last byte 1, then
+// uncompressed 1-bit rows, 1 meaning ink). A work file of a page with w
+// bytes per row and r rows at factor f has w / f bytes per row and r / f rows
+// (integer division); each pixel is the OR of an f × f block of page pixels,
+// and an incomplete block at the right or bottom edge is dropped.
+//
+// The builder takes the page decoder over while it builds and puts it back
+// at the place where it found it before it returns.
+#pragma once
+
+#include <cstdint>
+
+#include "pageviewer/page_access.h"
+#include "pageviewer/work_header_write.h"
+
+enum : int16_t {
+    work_file_count = 2,
+    work_file_none = -1,    // no record (work_file_for_factor, record being built)
+    work_page_none = -1,    // a record that belongs to no page yet
+    work_handle_closed = -1,
+};
+
+// States of a work record.
+enum : int16_t {
+    work_empty = 0,
+    work_being_built = 1,
+    work_finished = 2,
+};
+
+enum : int {
+    // The intermediate directory (79 characters at most), "tmp0.dat" and the
+    // terminator.
+    work_file_name_size = 80 + 8,
+    // One output row of a build: a page row of at most 250 bytes reduced by
+    // 2, one byte more that the reduction of the partial pixel group behind
+    // the last whole output byte fills, and a spare byte.
+    work_output_row_size = page_row_buffer_size / 2 + 2,
+};
+
+// One work file: which page it belongs to and how far its build has come.
+struct WorkRecord {
+    int16_t page;           // the page the file belongs to; -1 = none
+    int16_t factor;         // 3 for record 0, 2 for record 1 (set by create_work_file)
+    int16_t rows_consumed;  // page rows used by the build so far
+    int32_t position;       // DCX file place where the build goes on (for seek_page_row)
+    int16_t handle;         // virtual file handle; -1 = not open
+    int16_t row_bytes;      // bytes per page row
+    int16_t row_count;      // rows of the page
+    int16_t state;          // work_empty, work_being_built or work_finished
+};
+
+// The work-file manager: the two records and what connects them to the
+// viewer. One instance, alive for the whole run.
+struct WorkFiles {
+    WorkRecord record[work_file_count];
+    int16_t current_page;    // page last passed to work_file_ready; -1 at first
+    int16_t build_wanted;    // 1 while something may still have to be built
+    int16_t being_built;     // record being built: 0, 1 or work_file_none
+    int16_t in_use;          // record whose file the current view uses
+    int16_t creation_failed; // set when a work file could not be made; never cleared
+    int32_t available;       // bytes of the memory block, from vfile_begin
+    // One output row of the build, reduced from factor page rows.
+    uint8_t output_row[work_output_row_size];
+};
+
+extern WorkFiles work_files;
+
+// Sets the manager to its start values (no page, nothing to build, both
+// records empty, creation not failed). For test fixtures.
+void work_files_reset();
+
+// ---- Used by the multi-page viewer --------------------------------------------
+
+// Before the first page is shown: reserves the memory block (vfile_begin),
+// both records empty for no page, record 0 in use, building wanted.
+void work_files_begin();
+
+// After the viewer ends: closes both work files, deletes tmp0.dat and
+// tmp1.dat (a missing file is ignored) and releases the memory block.
+// Returns 0.
+int work_files_end();
+
+// 1 when a finished work file for this page and these factors is open for
+// reading, so that draw_from_work_file can paint the view; else 0. zy and zx
+// must be equal and 2, 3, 4 or 8. Remembers the page as the current page, the
+// one whose rows wait_key_building is given, so that the files built belong
+// to the page they were built from.
+int work_file_ready(int16_t page, int16_t zy, int16_t zx);
+
+// Paints the view from the work file in use (draw_view on the current page's
+// pane), first_pixel and first_row being the page's stored pixel and row
+// where the view begins (first_source_pixel, first_source_row). Call only
+// after work_file_ready answered 1.
+void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx, int16_t zy,
+                         int16_t orientation);
+
+// Waits for a key, building the current page's work files meanwhile (row
+// bytes, row count and page start are the current page's; slot is the DCX
+// file's). Builds while no key is waiting, one output row at a time, and
+// blocks in the platform once nothing is left to build. The page decoder is
+// left where it was. Stores the shift state and the key (translated with
+// translate_shifted_digit) and returns the key.
+uint16_t wait_key_building(uint16_t* key, uint8_t* shift, int16_t row_bytes, int16_t row_count,
+                           int slot, int32_t page_start);
+
+// ---- Internal steps, declared for the tests -------------------------------------
+
+// The file name of work file index: "%stmp%d.dat" with the intermediate
+// directory, into name (work_file_name_size bytes).
+void work_file_name(int16_t index, char* name);
+
+// 3 for index 0, 2 for index 1, 1 for anything else.
+int16_t work_file_factor(int16_t index);
+
+// The work record for view factor f: 0 for 3; 1 for 2, 4 and 8; -1 otherwise.
+int16_t work_file_for_factor(int16_t f);
+
+// All fields 0, handle -1, the page given, state empty.
+void reset_work_record(WorkRecord* record, int16_t page);
+
+// Closes the record's file if it is open (a finished one with vfile_close, one
+// being built with vfile_close_written); the handle becomes -1, the state
+// stays. Indexes other than 0 and 1 do nothing.
+void release_work_file(WorkRecord* record, int16_t index);
+
+// 1 when the record still has to be built. A record of another page than the
+// current one is released and reset for the current page first (and so has to
+// be built).
+int work_file_needs_build(WorkRecord* record, int16_t index);
+
+// Makes the record's work file anew (or keeps the one open) and writes its
+// header: placement in memory when both files are estimated to fit the
+// block, else in memory and on disk. The build starts at page_start, row 0.
+// Returns 1, or 0 when creation failed now or before ("could not create" and
+// the name are shown once, waiting for a key) or the index is not 0 or 1.
+int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16_t row_count,
+                     int32_t page_start);
+
+// Builds output rows of a record being built until a key is waiting or the
+// file is finished (closed, state finished, a beep). Goes on from where the
+// last step stopped and leaves the page decoder where it found it. Exactly
+// row count / factor rows are written. Returns 1 when it built or finished,
+// 0 when the record is not being built or its file is not open (the status
+// line says which) or a write failed.
+int build_work_file_step(int slot, WorkRecord* record);
+
+// 1 when the record is finished and its file is open for reading (reopened
+// by name, from memory when it was kept there); else 0.
+int open_finished_work_file(WorkRecord* record, int16_t index);
