@@ -54,6 +54,19 @@ TEST_F(MessageLine, message_wait_in_graphics_draws_the_text_with_the_font_and_er
     EXPECT_TRUE(cell_is(frame, 24, 20, black));
 }
 
+// On a 200-line screen row 24 lies below the screen: nothing is drawn or
+// erased there, and the key is awaited all the same.
+TEST_F(MessageLine, message_wait_on_a_200_line_screen_draws_nothing_and_still_waits) {
+    use_cga2_graphics();
+    const pc::Frame before = render();
+    pc::Frame during;
+    host.on_wait = [&] { during = render(); };
+    message_wait("could not open", "x.scr");
+    EXPECT_EQ(host.waits, 1);
+    EXPECT_EQ(during.rgb, before.rgb);
+    EXPECT_EQ(render().rgb, before.rgb);
+}
+
 TEST_F(MessageLine, a_message_longer_than_79_characters_is_cut_there) {
     const std::string a(100, 'a');
     const std::string b(100, 'b');

@@ -183,6 +183,28 @@ TEST_F(Window, put_text_in_graphics_draws_the_characters_with_the_built_in_font)
     EXPECT_TRUE(cell_is(frame, 5, 13, black));
 }
 
+TEST_F(Window, put_text_in_graphics_is_cut_at_the_right_edge_of_the_screen) {
+    use_vga_graphics();
+    put_text("ABCDEFGHIJ", 3, 75, 10, 0x20);
+    const pc::Frame frame = render();
+    EXPECT_TRUE(cells_show(frame, 3, 75, "ABCDE", black, green));
+    // Nothing wraps onto the next row or the left edge.
+    EXPECT_TRUE(cell_is(frame, 4, 0, black));
+    EXPECT_TRUE(cell_is(frame, 3, 0, black));
+    EXPECT_TRUE(cell_is(frame, 4, 75, black));
+}
+
+TEST_F(Window, put_text_in_graphics_draws_nothing_on_a_row_below_the_screen) {
+    use_cga2_graphics();
+    const pc::Frame before = render();
+    put_text("abc", 17, 0, 3, 0x70);   // rows 204 to 215 of a 200-line screen
+    EXPECT_EQ(render().rgb, before.rgb);
+    put_text("abc", 16, 0, 3, 0x70);   // rows 192 to 203: cut off at the bottom too
+    EXPECT_EQ(render().rgb, before.rgb);
+    put_text("abc", 15, 0, 3, 0x70);   // rows 180 to 191 fit
+    EXPECT_NE(render().rgb, before.rgb);
+}
+
 TEST_F(Window, draw_frame_in_graphics_draws_the_frame_glyphs) {
     use_vga_graphics();
     const window_rect w{1, 2, 3, 4};

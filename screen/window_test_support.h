@@ -80,6 +80,19 @@ inline void use_vga_graphics() {
     use_font();
 }
 
+// The CGA 640 x 200 two-colour screen: 200 lines, so the 25 rows of the
+// character grid do not all fit; rows 0 to 15 do.
+inline void use_cga2_graphics() {
+    set_video_mode(0x06);
+    display.display_class = display_graphics;
+    display.screen_kind = kind_cga;
+    display.screen_width = 640;
+    display.screen_height = 200;
+    display.fill_rect = cga2_fill_rect;
+    display.xor_bitmap = cga2_xor_bitmap;
+    use_font();
+}
+
 // The text cell (character, attribute) at row, col of the 0xB800 page.
 inline uint16_t cell(int row, int col) {
     const uint16_t offset = uint16_t((row * 80 + col) * 2);
