@@ -18,12 +18,13 @@ constexpr int16_t clear_attribute = 7;
 // more planes than the bits of an attribute byte can be drawn.
 constexpr int planes_max = 8;
 
-int bytes_for_row(int width) { return (width + 7) / 8; }
+int bytes_for_row(int width) {
+    return (width + 7) / 8;
+}
 
 // Clears rows screen rows from y to colour 0, then XORs in each row's plane
 // rows, which lie in the buffer row by row, plane 0 first.
-void draw_strip(const uint8_t* buffer, int y, int rows, int width, int bytes_per_row,
-                int planes) {
+void draw_strip(const uint8_t* buffer, int y, int rows, int width, int bytes_per_row, int planes) {
     display.fill_rect(int16_t(y), int16_t(rows), 0, int16_t(width), clear_attribute);
     const uint8_t* plane_row = buffer;
     for (int i = 0; i < rows; ++i) {
@@ -35,7 +36,7 @@ void draw_strip(const uint8_t* buffer, int y, int rows, int width, int bytes_per
     }
 }
 
-}  // namespace
+} // namespace
 
 int restore_block_records(int width, int bits_per_pixel) {
     const int bytes_per_row = bytes_for_row(width);

@@ -16,7 +16,7 @@ struct TextRestore {
 
 TextRestore text_restore;
 
-}  // namespace
+} // namespace
 
 bool restore_text_screen() {
     const int rows = capture_state.rows;
