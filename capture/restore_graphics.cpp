@@ -14,8 +14,8 @@ namespace {
 
 // fill_rect takes its colour from the background half: colour 0.
 constexpr int16_t clear_attribute = 7;
-// xor_bitmap with attribute 1 << p sets colour bit p in every layout, so no
-// more planes than the bits of an attribute byte can be drawn.
+// Plane p is XORed in with attribute 1 << p, its colour bit; an attribute
+// byte has room for 8 planes.
 constexpr int planes_max = 8;
 
 int bytes_for_row(int width) {
