@@ -21,8 +21,10 @@ enum : int {
 
 void dos_files_reset() {
     DosFiles& f = machine().files;
+    // Before the first reset the table is all zeros; the program's own
+    // standard streams (0 to 2) are never a file of the table, so they stay open.
     for (int& fd : f.fd) {
-        if (fd >= 0) ::close(fd);
+        if (fd > STDERR_FILENO) ::close(fd);
         fd = -1;
     }
 }

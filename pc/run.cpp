@@ -10,23 +10,30 @@
 #include "pc/machine.h"
 #include "pc/screen_text.h"
 #include "pc/session.h"
+#include "pc/terminal_host.h"
+#include "pc/window_host.h"
 
 namespace pc {
 
 namespace {
 
-// The one place that maps a display to its host. The window and terminal
-// hosts have not arrived yet, so they run headless, saying so.
+// The one place that maps a display to its host. A host that cannot be set
+// up (no display to open a window on, no terminal) gives way to the next one
+// the automatic choice would take, saying why.
 std::unique_ptr<Host> make_host(Display display, const char* name) {
-    switch (display) {
-    case Display::window:
-    case Display::terminal:
-        std::fprintf(stderr, "%s: the %s display is not available yet; running headless\n", name,
-                     display_name(display));
-        break;
-    case Display::headless:
-    case Display::automatic:
-        break;
+    std::string why;
+    if (display == Display::window) {
+#ifdef NX_HAVE_SDL2
+        if (std::unique_ptr<Host> h = make_window_host(name, &why)) return h;
+#else
+        why = "this build has no window display (SDL2 was not found)";
+#endif
+        std::fprintf(stderr, "%s: %s\n", name, why.c_str());
+        display = display_surroundings().terminals ? Display::terminal : Display::headless;
+    }
+    if (display == Display::terminal) {
+        if (std::unique_ptr<Host> h = make_terminal_host(name, &why)) return h;
+        std::fprintf(stderr, "%s: %s; running headless\n", name, why.c_str());
     }
     return std::make_unique<HeadlessHost>(name);
 }

@@ -1,0 +1,489 @@
+// The SDL2 window host. The screen is drawn from the machine's rendered frame
+// whenever video memory has changed, at most once per display refresh while
+// the program paints, and at once when it waits for a key. Waiting blocks in
+// SDL_WaitEvent, so a program that waits for a key uses no CPU.
+#include "pc/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/headless_host.h"
+#include "pc/machine.h"
+#include "pc/window_host_keys.h"
+#include "pc/window_host_layout.h"
+
+namespace pc {
+
+namespace {
+
+// Between polls for keys the program paints; the window is looked at no more
+// often than this, so a program that asks for a key after every row it draws
+// is not slowed by the window system.
+constexpr Uint64 poll_interval_ms = 4;
+// The audio device stays open this long after a tone, so a run of beeps does
+// not open it for each, and is then closed so that no audio thread runs while
+// the program waits.
+constexpr Uint64 audio_linger_ms = 1500;
+// A tone longer than this is cut: no program sounds one, and the host sleeps
+// for the tone's length.
+constexpr unsigned longest_tone_ms = 2000;
+constexpr int tone_amplitude = 5000;
+
+class WindowHost : public Host {
+  public:
+    explicit WindowHost(const char* name) : name_(name) {}
+    ~WindowHost() override { close_all(); }
+
+    bool open(std::string* error);
+
+    void start() override;
+    void wait_for_key() override;
+    void poll() override;
+    void tone(unsigned hz, unsigned milliseconds) override;
+    void finish(int exit_code) override;
+
+  private:
+    void handle(const SDL_Event& event);
+    void key_down(const SDL_KeyboardEvent& key);
+    void update_live_shift();
+    void present();
+    void type_closing_esc();
+    bool audio_ready();
+    void close_audio_if_done(Uint64 now);
+    void close_all();
+
+    const char* name_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Frame frame_;
+    unsigned texture_width_ = 0, texture_height_ = 0;
+    uint64_t shown_generation_ = ~uint64_t(0);
+    bool redraw_ = true;      // the window needs drawing whatever the screen did
+    bool user_sized_ = false; // the user resized the window: keep that size
+    Size asked_size_;         // the size the host last gave the window
+    Uint64 refresh_ms_ = 16;
+    Uint64 last_present_ = 0;
+    Uint64 last_poll_ = 0;
+    bool closing_ = false;
+    unsigned closing_escs_ = 0;
+
+    SDL_AudioDeviceID audio_ = 0;
+    SDL_AudioSpec audio_spec_{};
+    bool audio_failed_ = false;
+    Uint64 audio_close_at_ = 0;
+    unsigned wave_phase_ = 0;
+};
+
+bool WindowHost::open(std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    Size desktop;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        desktop = Size{unsigned(usable.w), unsigned(usable.h)};
+    // The programs start in a text mode: 80 x 25 cells of the 8 x 12 font.
+    asked_size_ = window_size_for(640, 300, desktop);
+    window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               int(asked_size_.width), int(asked_size_.height),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr && window_ != nullptr)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        close_all();
+        return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        refresh_ms_ = std::max<Uint64>(1, 1000 / Uint64(mode.refresh_rate));
+    // Keys are taken from key presses; text input (and an input method) is
+    // not wanted.
+    SDL_StopTextInput();
+    return true;
+}
+
+void WindowHost::start() {
+    closing_ = false;
+    closing_escs_ = 0;
+    redraw_ = true;
+    update_live_shift();
+}
+
+void WindowHost::close_all() {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_Quit();
+    }
+}
+
+void WindowHost::finish(int) {
+    close_all();
+}
+
+// ---- Drawing ---------------------------------------------------------------------
+
+void WindowHost::present() {
+    if (renderer_ == nullptr) return;
+    render_frame(&frame_);
+    shown_generation_ = video_generation();
+    redraw_ = false;
+    last_present_ = SDL_GetTicks64();
+    if (frame_.width == 0 || frame_.height == 0) return;
+    if (texture_ == nullptr || frame_.width != texture_width_ || frame_.height != texture_height_) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                     int(frame_.width), int(frame_.height));
+        texture_width_ = frame_.width;
+        texture_height_ = frame_.height;
+        // A new mode gets the window size that suits it, unless the user has
+        // chosen a size of their own.
+        if (!user_sized_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) == 0) {
+            SDL_Rect usable{0, 0, 0, 0};
+            Size desktop;
+            if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0)
+                desktop = Size{unsigned(usable.w), unsigned(usable.h)};
+            Size want = window_size_for(frame_.width, frame_.height, desktop);
+            if (want.width != asked_size_.width || want.height != asked_size_.height) {
+                asked_size_ = want;
+                SDL_SetWindowSize(window_, int(want.width), int(want.height));
+            }
+        }
+    }
+    if (texture_ == nullptr) return;
+    SDL_UpdateTexture(texture_, nullptr, frame_.rgb.data(), int(frame_.width * 3));
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    Placement p = place_screen(frame_.width, frame_.height, unsigned(std::max(out_w, 1)),
+                               unsigned(std::max(out_h, 1)));
+    SDL_Rect target{int(p.x), int(p.y), int(p.width), int(p.height)};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+// ---- Events ----------------------------------------------------------------------
+
+HeldKeys held_keys() {
+    SDL_Keymod m = SDL_GetModState();
+    HeldKeys h;
+    h.right_shift = (m & KMOD_RSHIFT) != 0;
+    h.left_shift = (m & KMOD_LSHIFT) != 0;
+    h.ctrl = (m & KMOD_CTRL) != 0;
+    h.alt = (m & KMOD_ALT) != 0;
+    h.num_lock = (m & KMOD_NUM) != 0;
+    h.caps_lock = (m & KMOD_CAPS) != 0;
+    return h;
+}
+
+void WindowHost::update_live_shift() {
+    key_set_live_shift(bios_shift_flags(held_keys()));
+}
+
+bool keypad_of(SDL_Scancode code, PadKey* key) {
+    switch (code) {
+    case SDL_SCANCODE_KP_0:
+        *key = PadKey::d0;
+        return true;
+    case SDL_SCANCODE_KP_1:
+        *key = PadKey::d1;
+        return true;
+    case SDL_SCANCODE_KP_2:
+        *key = PadKey::d2;
+        return true;
+    case SDL_SCANCODE_KP_3:
+        *key = PadKey::d3;
+        return true;
+    case SDL_SCANCODE_KP_4:
+        *key = PadKey::d4;
+        return true;
+    case SDL_SCANCODE_KP_5:
+        *key = PadKey::d5;
+        return true;
+    case SDL_SCANCODE_KP_6:
+        *key = PadKey::d6;
+        return true;
+    case SDL_SCANCODE_KP_7:
+        *key = PadKey::d7;
+        return true;
+    case SDL_SCANCODE_KP_8:
+        *key = PadKey::d8;
+        return true;
+    case SDL_SCANCODE_KP_9:
+        *key = PadKey::d9;
+        return true;
+    case SDL_SCANCODE_KP_PERIOD:
+        *key = PadKey::period;
+        return true;
+    case SDL_SCANCODE_KP_PLUS:
+        *key = PadKey::plus;
+        return true;
+    case SDL_SCANCODE_KP_MINUS:
+        *key = PadKey::minus;
+        return true;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        *key = PadKey::star;
+        return true;
+    case SDL_SCANCODE_KP_DIVIDE:
+        *key = PadKey::slash;
+        return true;
+    case SDL_SCANCODE_KP_ENTER:
+        *key = PadKey::enter;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The key-script name of a key of the main keyboard.
+const char* name_of(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_RETURN:
+        return "Return";
+    case SDLK_ESCAPE:
+        return "Esc";
+    case SDLK_SPACE:
+        return "Space";
+    case SDLK_TAB:
+        return "Tab";
+    case SDLK_BACKSPACE:
+        return "Backspace";
+    case SDLK_UP:
+        return "Up";
+    case SDLK_DOWN:
+        return "Down";
+    case SDLK_LEFT:
+        return "Left";
+    case SDLK_RIGHT:
+        return "Right";
+    case SDLK_HOME:
+        return "Home";
+    case SDLK_END:
+        return "End";
+    case SDLK_PAGEUP:
+        return "PgUp";
+    case SDLK_PAGEDOWN:
+        return "PgDn";
+    case SDLK_INSERT:
+        return "Ins";
+    case SDLK_DELETE:
+        return "Del";
+    case SDLK_F1:
+        return "F1";
+    case SDLK_F2:
+        return "F2";
+    case SDLK_F3:
+        return "F3";
+    case SDLK_F4:
+        return "F4";
+    case SDLK_F5:
+        return "F5";
+    case SDLK_F6:
+        return "F6";
+    case SDLK_F7:
+        return "F7";
+    case SDLK_F8:
+        return "F8";
+    case SDLK_F9:
+        return "F9";
+    case SDLK_F10:
+        return "F10";
+    default:
+        return nullptr;
+    }
+}
+
+void WindowHost::key_down(const SDL_KeyboardEvent& event) {
+    HeldKeys held = held_keys();
+    Key key;
+    bool typed = false;
+    PadKey pad;
+    if (keypad_of(event.keysym.scancode, &pad)) {
+        typed = keypad_key(pad, held, &key);
+    } else if (const char* name = name_of(event.keysym.sym)) {
+        typed = main_key(name, held, &key);
+    } else if (event.keysym.sym > 0x20 && event.keysym.sym < 0x7F) {
+        // The key's own character, as the layout gives it unshifted.
+        char name[2] = {char(event.keysym.sym), 0};
+        typed = main_key(name, held, &key);
+    }
+    if (typed) key_push(key);
+}
+
+void WindowHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        closing_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closing_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            if (unsigned(event.window.data1) != asked_size_.width ||
+                unsigned(event.window.data2) != asked_size_.height)
+                user_sized_ = true;
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            redraw_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        update_live_shift();
+        if (!closing_) key_down(event.key);
+        break;
+    case SDL_KEYUP:
+        update_live_shift();
+        break;
+    default:
+        break;
+    }
+    // A closed window goes at once; the program winds down behind it.
+    if (closing_ && window_ != nullptr) SDL_HideWindow(window_);
+}
+
+// The window was closed: Esc is typed until the program ends, as a user
+// would to leave it; a program that never ends that way is stopped.
+void WindowHost::type_closing_esc() {
+    if (key_available()) return;
+    if (closing_escs_ >= headless_esc_limit) {
+        std::fprintf(stderr, "%s: the program did not end after %u Esc keys; stopped\n", name_,
+                     closing_escs_);
+        program_exit(headless_stop_status);
+    }
+    ++closing_escs_;
+    key_push(Key{27, 0x01, 0});
+}
+
+void WindowHost::poll() {
+    if (closing_) {
+        type_closing_esc();
+        return;
+    }
+    Uint64 now = SDL_GetTicks64();
+    if (now - last_poll_ < poll_interval_ms) return;
+    last_poll_ = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event);
+    close_audio_if_done(now);
+    if ((redraw_ || video_generation() != shown_generation_) && now - last_present_ >= refresh_ms_)
+        present();
+}
+
+void WindowHost::wait_for_key() {
+    if (redraw_ || video_generation() != shown_generation_) present();
+    while (!key_available()) {
+        if (closing_) {
+            type_closing_esc();
+            return;
+        }
+        SDL_Event event;
+        bool got;
+        if (audio_ != 0) {
+            Uint64 now = SDL_GetTicks64();
+            Uint64 left = audio_close_at_ > now ? audio_close_at_ - now : 0;
+            got = SDL_WaitEventTimeout(&event, int(std::min<Uint64>(left, 1000)) + 1) != 0;
+        } else {
+            got = SDL_WaitEvent(&event) != 0;
+        }
+        if (got) {
+            handle(event);
+            while (SDL_PollEvent(&event))
+                handle(event);
+        }
+        close_audio_if_done(SDL_GetTicks64());
+        if (redraw_ || video_generation() != shown_generation_) present();
+    }
+}
+
+// ---- Speaker ---------------------------------------------------------------------
+
+bool WindowHost::audio_ready() {
+    if (audio_ != 0) return true;
+    if (audio_failed_) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio_failed_ = true;
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audio_spec_, 0);
+    if (audio_ == 0) {
+        // No sound device: the speaker stays silent.
+        audio_failed_ = true;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void WindowHost::close_audio_if_done(Uint64 now) {
+    if (audio_ == 0 || now < audio_close_at_) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+}
+
+// The speaker driven by timer channel 2 in square-wave mode: a square wave at
+// the tone's frequency, for its length. The program waited that long on the
+// real machine, so the host does too.
+void WindowHost::tone(unsigned hz, unsigned milliseconds) {
+    unsigned ms = std::min(milliseconds, longest_tone_ms);
+    if (ms == 0) return;
+    if (audio_ready() && hz > 0 && hz * 2 <= unsigned(audio_spec_.freq)) {
+        static Sint16 chunk[2048];
+        unsigned rate = unsigned(audio_spec_.freq);
+        unsigned long samples = (unsigned long)rate * ms / 1000;
+        unsigned half_period = std::max(1u, rate / (2 * hz));
+        while (samples > 0) {
+            unsigned n = unsigned(std::min<unsigned long>(samples, sizeof chunk / sizeof chunk[0]));
+            for (unsigned i = 0; i < n; ++i) {
+                chunk[i] =
+                    Sint16((wave_phase_ / half_period) % 2 ? -tone_amplitude : tone_amplitude);
+                ++wave_phase_;
+            }
+            SDL_QueueAudio(audio_, chunk, n * sizeof chunk[0]);
+            samples -= n;
+        }
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+    SDL_Delay(ms);
+    if (audio_ != 0) audio_close_at_ = SDL_GetTicks64() + audio_linger_ms;
+}
+
+} // namespace
+
+std::unique_ptr<Host> make_window_host(const char* name, std::string* error) {
+    auto host = std::make_unique<WindowHost>(name);
+    if (!host->open(error)) return nullptr;
+    return host;
+}
+
+} // namespace pc

@@ -1,0 +1,19 @@
+// The window host: an SDL2 window that shows the emulated screen at its
+// monitor's 4:3 shape, types the keys pressed in it into the BIOS queue,
+// sounds the speaker, and ends the program as if Esc were typed until it
+// exits when the window is closed. Built only when the build has SDL2.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "pc/host.h"
+
+namespace pc {
+
+// Opens the window for the program called name. nullptr, with the reason in
+// *error, when there is no display to open it on. Defined only in a build
+// with SDL2 (NX_HAVE_SDL2).
+std::unique_ptr<Host> make_window_host(const char* name, std::string* error);
+
+} // namespace pc

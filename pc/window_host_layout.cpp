@@ -1,0 +1,44 @@
+#include "pc/window_host_layout.h"
+
+#include <algorithm>
+
+namespace pc {
+
+Size monitor_shape(unsigned frame_width, unsigned frame_height) {
+    if (frame_width == 0 || frame_height == 0) return Size{640, 480};
+    return Size{frame_width, (frame_width * 3 + 2) / 4};
+}
+
+Placement place_screen(unsigned frame_width, unsigned frame_height, unsigned window_width,
+                       unsigned window_height) {
+    Size shape = monitor_shape(frame_width, frame_height);
+    unsigned n = std::min(window_width / shape.width, window_height / shape.height);
+    Placement p;
+    if (n >= 1) {
+        p.width = shape.width * n;
+        p.height = shape.height * n;
+    } else {
+        // Smaller than the screen's own size: keep 4:3 and use what there is.
+        p.width = std::min(window_width, window_height * 4 / 3);
+        p.height = std::min(window_height, p.width * 3 / 4);
+    }
+    p.x = (window_width - p.width) / 2;
+    p.y = (window_height - p.height) / 2;
+    return p;
+}
+
+Size window_size_for(unsigned frame_width, unsigned frame_height, Size desktop) {
+    Size shape = monitor_shape(frame_width, frame_height);
+    unsigned n = 1;
+    while (shape.width * (n + 1) <= 640)
+        ++n;
+    Size s{shape.width * n, shape.height * n};
+    if (desktop.width != 0 && desktop.height != 0 &&
+        (s.width > desktop.width || s.height > desktop.height)) {
+        Placement p = place_screen(frame_width, frame_height, desktop.width, desktop.height);
+        s = Size{p.width, p.height};
+    }
+    return s;
+}
+
+} // namespace pc
