@@ -1,5 +1,5 @@
 # Two set-up targets:
-#   make run    installs missing Debian packages, builds, starts nxview
+#   make run    installs missing Debian packages, builds, shows a demo capture
 #   make test   installs missing Debian packages, builds, runs every test
 # PRESET chooses the CMake preset (default, ci, debug); the build lands in
 # build/$(PRESET).
@@ -16,7 +16,7 @@ endef
 run:
 	.ci/install-packages
 	$(build)
-	build/$(PRESET)/bin/nxview
+	build/$(PRESET)/bin/nxview build/$(PRESET)/demo/mandel.scr
 
 test:
 	.ci/install-packages
