@@ -26,8 +26,8 @@
 
 enum : int16_t {
     work_file_count = 2,
-    work_file_none = -1,    // no record (work_file_for_factor, record being built)
-    work_page_none = -1,    // a record that belongs to no page yet
+    work_file_none = -1, // no record (work_file_for_factor, record being built)
+    work_page_none = -1, // a record that belongs to no page yet
     work_handle_closed = -1,
 };
 
@@ -50,14 +50,14 @@ enum : int {
 
 // One work file: which page it belongs to and how far its build has come.
 struct WorkRecord {
-    int16_t page;           // the page the file belongs to; -1 = none
-    int16_t factor;         // 3 for record 0, 2 for record 1 (set by create_work_file)
-    int16_t rows_consumed;  // page rows used by the build so far
-    int32_t position;       // DCX file place where the build goes on (for seek_page_row)
-    int16_t handle;         // virtual file handle; -1 = not open
-    int16_t row_bytes;      // bytes per page row
-    int16_t row_count;      // rows of the page
-    int16_t state;          // work_empty, work_being_built or work_finished
+    int16_t page;          // the page the file belongs to; -1 = none
+    int16_t factor;        // 3 for record 0, 2 for record 1 (set by create_work_file)
+    int16_t rows_consumed; // page rows used by the build so far
+    int32_t position;      // DCX file place where the build goes on (for seek_page_row)
+    int16_t handle;        // virtual file handle; -1 = not open
+    int16_t row_bytes;     // bytes per page row
+    int16_t row_count;     // rows of the page
+    int16_t state;         // work_empty, work_being_built or work_finished
 };
 
 // The work-file manager: the two records and what connects them to the
