@@ -1,6 +1,7 @@
 #include "pc/terminal_host_keys.h"
 
 #include "pc/cp437.h"
+#include "pc/keyscript.h"
 #include "pc/window_host_keys.h"
 
 namespace pc {
@@ -77,6 +78,8 @@ bool byte_key(uint8_t b, const HeldKeys& with, Key* key) {
             held.ctrl = true;
         } else if (b > 32 && b < 127) {
             one[0] = char(b);
+            // Alone, the character says whether Shift was held for it.
+            if (!held.alt) return key_from_name(one, key);
         } else {
             return false;
         }

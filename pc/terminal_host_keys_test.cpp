@@ -1,0 +1,104 @@
+#include "pc/terminal_host_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using pc::Decoded;
+using pc::Key;
+
+struct SeqCase {
+    const char* bytes;
+    uint8_t ch, scan, shift;
+};
+
+Decoded decode(const std::string& s, bool more, Key* key, size_t* used) {
+    return pc::decode_terminal_key(reinterpret_cast<const uint8_t*>(s.data()), s.size(), more, key,
+                                   used);
+}
+
+TEST(TerminalKeys, xterm_and_linux_console_sequences_give_pc_keys) {
+    const SeqCase cases[] = {
+        {"\r", 13, 0x1C, 0},          {"\x1b[A", 0, 0x48, 0}, // Up
+        {"\x1bOB", 0, 0x50, 0},                               // Down in application mode
+        {"\x1b[1;2A", 0, 0x48, 0x02},                         // Shift-Up
+        {"\x1b[1;2B", 0, 0x50, 0x02},                         // Shift-Down
+        {"\x1b[1;2D", 0, 0x4B, 0x02},                         // Shift-Left
+        {"\x1b[1;2C", 0, 0x4D, 0x02},                         // Shift-Right
+        {"\x1b[H", 0, 0x47, 0},                               // Home
+        {"\x1b[1~", 0, 0x47, 0},                              // Home, Linux console
+        {"\x1b[4~", 0, 0x4F, 0},                              // End, Linux console
+        {"\x1b[F", 0, 0x4F, 0},                               // End
+        {"\x1b[1;5H", 0, 0x77, 0x04},                         // Ctrl-Home
+        {"\x1b[1;5F", 0, 0x75, 0x04},                         // Ctrl-End
+        {"\x1b[5~", 0, 0x49, 0},                              // PgUp
+        {"\x1b[6;2~", 0, 0x51, 0x02},                         // Shift-PgDn
+        {"\x1b[6;5~", 0, 0x76, 0x04},                         // Ctrl-PgDn
+        {"\x1bOP", 0, 0x3B, 0},                               // F1
+        {"\x1b[[A", 0, 0x3B, 0},                              // F1, Linux console
+        {"\x1b[[E", 0, 0x3F, 0},                              // F5, Linux console
+        {"\x1b[15~", 0, 0x3F, 0},                             // F5
+        {"\x1b[5$", 0, 0x49, 0x02},                           // rxvt Shift-PgUp
+        {"\x1b[a", 0, 0x48, 0x02},                            // rxvt Shift-Up
+        {"q", 'q', 0x10, 0},          {"Q", 'Q', 0x10, 0x02},     {" ", ' ', 0x39, 0},
+        {"5", '5', 0x06, 0},          {"\x01", 0x01, 0x1E, 0x04}, // Ctrl-A
+        {"\x7f", 8, 0x0E, 0},                                     // Backspace
+        {"\x1bx", 0, 0x2D, 0x08},                                 // Alt-X
+        {"\xc3\xa9", 0x82, 0, 0},                                 // é, code page 437 0x82
+    };
+    for (const SeqCase& c : cases) {
+        Key k;
+        size_t used = 0;
+        std::string s = c.bytes;
+        SCOPED_TRACE(testing::PrintToString(s));
+        ASSERT_EQ(decode(s, false, &k, &used), Decoded::key);
+        EXPECT_EQ(used, s.size());
+        EXPECT_EQ(k.ch, c.ch);
+        EXPECT_EQ(k.scan, c.scan);
+        EXPECT_EQ(k.shift, c.shift);
+    }
+}
+
+TEST(TerminalKeys, a_lone_esc_waits_for_more_and_is_the_esc_key_once_none_comes) {
+    Key k;
+    size_t used = 0;
+    EXPECT_EQ(decode("\x1b", true, &k, &used), Decoded::incomplete);
+    ASSERT_EQ(decode("\x1b", false, &k, &used), Decoded::key);
+    EXPECT_EQ(k.ch, 27);
+    EXPECT_EQ(k.scan, 0x01);
+    EXPECT_EQ(decode("\x1b[1;", true, &k, &used), Decoded::incomplete);
+    EXPECT_EQ(decode("\xc3", true, &k, &used), Decoded::incomplete);
+}
+
+TEST(TerminalKeys, two_keys_in_one_read_come_one_after_the_other) {
+    std::string s = "\x1b[B\x1b[B\r";
+    const uint8_t scans[] = {0x50, 0x50, 0x1C};
+    size_t pos = 0;
+    for (uint8_t scan : scans) {
+        Key k;
+        size_t used = 0;
+        ASSERT_EQ(pc::decode_terminal_key(reinterpret_cast<const uint8_t*>(s.data()) + pos,
+                                          s.size() - pos, false, &k, &used),
+                  Decoded::key);
+        EXPECT_EQ(k.scan, scan);
+        pos += used;
+    }
+    EXPECT_EQ(pos, s.size());
+}
+
+TEST(TerminalKeys, unknown_sequences_and_stray_bytes_are_skipped_whole) {
+    const char* cases[] = {"\x1b[200~", "\x1b[?1;2c", "\x1b[99~", "\xff", "\x1bO~", "\xe2\x82"};
+    for (const char* c : cases) {
+        Key k;
+        size_t used = 0;
+        std::string s = c;
+        SCOPED_TRACE(testing::PrintToString(s));
+        EXPECT_EQ(decode(s, false, &k, &used), Decoded::skipped);
+        EXPECT_GE(used, 1u);
+        EXPECT_LE(used, s.size());
+    }
+}
+
+} // namespace
