@@ -12,26 +12,29 @@
 
 #include <cstdint>
 
-enum : int32_t { dcx_magic_number = 987654321 };   // bytes B1 68 DE 3A
+enum : int32_t { dcx_magic_number = 987654321 }; // bytes B1 68 DE 3A
 
 enum : int {
     dcx_max_pages = 1024,
     page_header_size = 128,
     page_read_buffer_size = 100,
-    page_row_buffer_size = 250,   // bytes: rows are delivered up to 2000 pixels wide
+    page_row_buffer_size = 250, // bytes: rows are delivered up to 2000 pixels wide
 };
 
 // The one page decoder: there is only ever one DCX page being decoded.
 struct PageDecoder {
-    int16_t row_index;      // rows consumed since open_dcx_page or the last seek_page_row
-    uint16_t row_width;     // stored row width in bytes (NPlanes × BytesPerLine)
-    int16_t kept_width;     // bytes of each row that are delivered, at most 250
-    int16_t row_count;      // rows of the current page
-    int16_t undecoded;      // bytes of the read buffer not yet decoded (its last bytes)
-    int16_t fill;           // of those, how many are zero fill behind the end of the data
+    int16_t row_index;  // rows consumed since open_dcx_page or the last seek_page_row
+    uint16_t row_width; // stored row width in bytes (NPlanes × BytesPerLine)
+    int16_t kept_width; // bytes of each row that are delivered, at most 250
+    int16_t row_count;  // rows of the current page
+    int16_t undecoded;  // bytes of the read buffer not yet decoded (its last bytes)
+    int16_t fill;       // of those, how many are zero fill behind the end of the data
     uint8_t read_buffer[page_read_buffer_size];
     // One spare byte: the bit-run copy reads one byte past the row's last bit.
     uint8_t row_buffer[page_row_buffer_size + 1];
+    // Where a row that does not start on a byte is lined up before it is
+    // delivered; the spare byte takes what the bit-run copy sets behind it.
+    uint8_t shift_buffer[page_row_buffer_size + 1];
 };
 
 extern PageDecoder page_decoder;
@@ -49,17 +52,26 @@ int16_t dcx_page_count(int slot);
 
 // Positions the slot at the page's row data and resets the decoder for that
 // page. row_width receives the delivered row width in bytes (at most 250),
-// row_count the number of rows (0 for a page that is refused).
+// row_count the number of rows (0 for a page that is refused). A page number
+// outside 0 to 1023 is refused.
 void open_dcx_page(int slot, int16_t page, int16_t* row_width, int16_t* row_count);
 
 // Reads the 128-byte PCX header at the slot's position and sets up the
-// decoder from it (row index 0). Part of open_dcx_page.
+// decoder from it (row index 0). Part of open_dcx_page. Two kinds of page do
+// not fit the decoder and are handled here:
+// - a header that cannot be read whole refuses the page: 0 rows of 0 bytes,
+//   so every row read comes back as all ink;
+// - a row wider than the 250-byte row buffer is cut: each stored row is still
+//   decoded whole, so the next one starts in its place, but only its first
+//   250 bytes (2000 pixels) are kept and delivered.
+// Ymax below Ymin, or more than 32767 rows, gives a page of 0 rows.
 void read_page_header(int slot, int16_t* row_width, int16_t* row_count);
 
 // Consumes the next row of the page and delivers count pixels of it from
 // first_pixel on (fewer when the row ends first), complemented; returns the
 // number delivered. After the last row, (count + 7) / 8 bytes of 0xFF (all
-// ink) are stored instead. Bits behind the delivered pixels are unspecified.
+// ink) are stored instead. Bits behind the delivered pixels in their last
+// byte are 0; no byte behind that one is written.
 int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel);
 
 // Run-length decodes the next n bytes of row data into destination, starting
@@ -81,7 +93,9 @@ int16_t unpack_runs(uint8_t* destination, const uint8_t* source, int16_t* consum
                     int16_t* produced, int16_t available, int16_t wanted);
 
 // The file position of the next undecoded byte, to be remembered together
-// with page_row_index at a row boundary.
+// with page_row_index at a row boundary. Zero bytes that stand in for data
+// behind the end of the file are not counted: they were never read, so the
+// position is then the end of the file.
 void tell_page_row(int slot, int32_t* position);
 
 // Returns the decoder to a remembered place: the row index is set and the

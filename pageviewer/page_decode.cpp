@@ -11,7 +11,9 @@
 
 PageDecoder page_decoder;
 
-void page_decoder_reset() { std::memset(&page_decoder, 0, sizeof page_decoder); }
+void page_decoder_reset() {
+    std::memset(&page_decoder, 0, sizeof page_decoder);
+}
 
 namespace {
 
@@ -19,8 +21,8 @@ namespace {
 // only the first `room` are stored. This lets a row wider than the row buffer
 // be decoded whole (runs are cut at the true row end, not at the buffer's)
 // while only its head is kept.
-int32_t unpack_bounded(uint8_t* destination, int32_t room, const uint8_t* source,
-                       int32_t* consumed, int32_t available, int32_t wanted) {
+int32_t unpack_bounded(uint8_t* destination, int32_t room, const uint8_t* source, int32_t* consumed,
+                       int32_t available, int32_t wanted) {
     int32_t used = 0, produced = 0;
     while (produced < wanted) {
         const int32_t left = available - used;
@@ -73,7 +75,7 @@ void start_row(int slot) {
     d.undecoded = top_up_buffer(slot, d.read_buffer, page_read_buffer_size, d.undecoded);
 }
 
-}  // namespace
+} // namespace
 
 int16_t unpack_runs(uint8_t* destination, const uint8_t* source, int16_t* consumed,
                     int16_t* produced, int16_t available, int16_t wanted) {
@@ -111,25 +113,28 @@ void decode_page_row(int slot, uint8_t* destination, int16_t n) {
 
 int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel) {
     PageDecoder& d = page_decoder;
-    int32_t delivered = int32_t(d.kept_width) * 8 - first_pixel;
+    // A first pixel before the row's start names no pixels of it.
+    int32_t delivered = first_pixel < 0 ? 0 : int32_t(d.kept_width) * 8 - first_pixel;
     if (count < delivered) delivered = count;
     if (delivered < 0) delivered = 0;
     if (d.row_index < d.row_count) {
         start_row(slot);
         decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width);
-        if (delivered > 0) {
-            if (first_pixel == 0 && delivered % 8 == 0) {
-                std::memcpy(destination, d.row_buffer, size_t(delivered / 8));
-            } else {
-                // The bit-run copy only sets bits; clear the row's bytes first
-                // so that each row arrives on its own, whatever the buffer
-                // held (the complement below would otherwise mix it in).
-                std::memset(destination, 0, size_t((delivered + 7) / 8));
-                bit_run_setup(0, first_pixel, int16_t(delivered));
-                bit_run_or(destination, d.row_buffer);
-            }
-            invert_rows(destination, 1, int16_t(delivered));
+        const size_t bytes = size_t((delivered + 7) / 8);
+        if (first_pixel == 0 && delivered % 8 == 0) {
+            std::memcpy(destination, d.row_buffer, bytes);
+        } else if (delivered > 0) {
+            // The bit-run copy ORs into its destination and touches the byte
+            // behind the last one, so the pixels are lined up in a cleared
+            // row of the decoder's own and only their bytes are handed on:
+            // whatever the caller's row held does not mix into the
+            // complement, and nothing behind the delivered bytes is written.
+            std::memset(d.shift_buffer, 0, bytes + 1);
+            bit_run_setup(0, first_pixel, int16_t(delivered));
+            bit_run_or(d.shift_buffer, d.row_buffer);
+            std::memcpy(destination, d.shift_buffer, bytes);
         }
+        invert_rows(destination, 1, int16_t(delivered));
     } else if (count > 0) {
         std::memset(destination, 0xFF, size_t((count + 7) / 8));
     }
@@ -142,8 +147,8 @@ void tell_page_row(int slot, int32_t* position) {
     int32_t current = 0;
     slot_seek(slot, 1, &current);
     // Zero fill behind the end of the data was never read from the file.
-    const int16_t fill = page_decoder.fill < page_decoder.undecoded ? page_decoder.fill
-                                                                      : page_decoder.undecoded;
+    const int16_t fill =
+        page_decoder.fill < page_decoder.undecoded ? page_decoder.fill : page_decoder.undecoded;
     *position = current - (page_decoder.undecoded - fill);
 }
 
@@ -155,6 +160,10 @@ void seek_page_row(int slot, int32_t position, int16_t row_index) {
     page_decoder.fill = 0;
 }
 
-void page_row_index(int16_t* index) { *index = page_decoder.row_index; }
+void page_row_index(int16_t* index) {
+    *index = page_decoder.row_index;
+}
 
-int page_at_end() { return page_decoder.row_index >= page_decoder.row_count ? 1 : 0; }
+int page_at_end() {
+    return page_decoder.row_index >= page_decoder.row_count ? 1 : 0;
+}

@@ -17,7 +17,9 @@ void seek_to(int slot, int32_t offset) {
     slot_seek(slot, 0, &position);
 }
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // The page refused: no rows, no pixels. Viewers show it as an empty page.
 void refuse_page(int16_t* row_width, int16_t* row_count) {
@@ -29,7 +31,7 @@ void refuse_page(int16_t* row_width, int16_t* row_count) {
     *row_count = 0;
 }
 
-}  // namespace
+} // namespace
 
 int is_dcx_file(int slot) {
     int got = 0;
@@ -72,8 +74,8 @@ void read_page_header(int slot, int16_t* row_width, int16_t* row_count) {
     // Rows wider than the 250-byte row buffer are cut to their first 250
     // bytes (2000 pixels): the whole stored row is still decoded, so the next
     // row starts in the right place, but only its head is kept.
-    page_decoder.kept_width = width > page_row_buffer_size ? int16_t(page_row_buffer_size)
-                                                            : int16_t(width);
+    page_decoder.kept_width =
+        width > page_row_buffer_size ? int16_t(page_row_buffer_size) : int16_t(width);
     page_decoder.row_count = count;
     page_decoder.row_index = 0;
     *row_width = page_decoder.kept_width;

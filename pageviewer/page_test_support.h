@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
 #include "pc/machine.h"
 
 class PageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc::machine_reset();
         slots_reset();
+        // Scrambled files are read with the built-in key.
+        scramble_reset();
+        unsetenv("NXVIEW_SCRAMBLE_KEY");
         page_decoder_reset();
         std::string pattern = (std::filesystem::temp_directory_path() / "nxpv-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -27,7 +31,9 @@ protected:
     }
 
     void TearDown() override {
-        for (int slot = 0; slot < slot_count; ++slot) slot_close(slot);
+        for (int slot = 0; slot < slot_count; ++slot)
+            slot_close(slot);
+        scramble_reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -54,17 +60,18 @@ protected:
     }
 
     static void append32(std::vector<uint8_t>& v, uint32_t value) {
-        for (int i = 0; i < 4; ++i) v.push_back(uint8_t(value >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            v.push_back(uint8_t(value >> (8 * i)));
     }
 
     // A PCX header with only the fields the decoder reads filled in.
     static std::vector<uint8_t> pcx_header(uint8_t planes, uint16_t bytes_per_line, uint16_t ymin,
                                            uint16_t ymax) {
         std::vector<uint8_t> h(128, 0);
-        h[0] = 10;   // manufacturer
-        h[1] = 5;    // version
-        h[2] = 1;    // run-length encoding
-        h[3] = 1;    // bits per pixel
+        h[0] = 10; // manufacturer
+        h[1] = 5;  // version
+        h[2] = 1;  // run-length encoding
+        h[3] = 1;  // bits per pixel
         put16(h, 6, ymin);
         put16(h, 10, ymax);
         h[65] = planes;
@@ -83,7 +90,8 @@ protected:
             offset += uint32_t(page.size());
         }
         append32(file, 0);
-        for (const auto& page : pages) file.insert(file.end(), page.begin(), page.end());
+        for (const auto& page : pages)
+            file.insert(file.end(), page.begin(), page.end());
         return file;
     }
 
@@ -95,7 +103,8 @@ protected:
     }
 
     static std::vector<uint8_t> complement(std::vector<uint8_t> bytes) {
-        for (uint8_t& b : bytes) b = uint8_t(~b);
+        for (uint8_t& b : bytes)
+            b = uint8_t(~b);
         return bytes;
     }
 
