@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "pageviewer/view_geometry.h"
 #include "pc/machine.h"
+#include "pc/screenshot.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"
@@ -75,7 +78,9 @@ int colour_index(const uint8_t* rgb) {
 // A planar xor_bitmap of `bytes` bytes per row at pixel x reaches the pixels
 // from x to the end of the bytes'th screen byte from x's own: the bits
 // shifted past that byte are not drawn.
-bool in_xor_span(int px, int x, int bytes) { return px >= x && px < (x / 8 + bytes) * 8; }
+bool in_xor_span(int px, int x, int bytes) {
+    return px >= x && px < (x / 8 + bytes) * 8;
+}
 
 TEST(ScrollBars, two_panes_on_a_vga_screen_draw_strips_lines_separator_and_thumbs) {
     use_vga_640x480();
@@ -85,13 +90,13 @@ TEST(ScrollBars, two_panes_on_a_vga_screen_draw_strips_lines_separator_and_thumb
 
     // The values the pixels below follow from.
     const Pane& p = pane_table[1];
-    ASSERT_EQ(pane_table[0].last_bar_row, 114);       // nearest(500 / 2000 × 461) - 1
+    ASSERT_EQ(pane_table[0].last_bar_row, 114); // nearest(500 / 2000 × 461) - 1
     ASSERT_EQ(p.first_bar_row, 115);
     ASSERT_EQ(p.last_bar_row, 460);
-    ASSERT_EQ(p.vertical_thumb_length, 106);           // nearest(461 / 1500 × 346)
-    ASSERT_EQ(p.vertical_thumb_offset, 69);            // nearest(300 / 1500 × 346)
-    ASSERT_EQ(p.horizontal_thumb_length, 231);         // nearest(632 / 1728 × 632)
-    ASSERT_EQ(p.horizontal_thumb_offset, 293);         // nearest(800 / 1728 × 632)
+    ASSERT_EQ(p.vertical_thumb_length, 106);   // nearest(461 / 1500 × 346)
+    ASSERT_EQ(p.vertical_thumb_offset, 69);    // nearest(300 / 1500 × 346)
+    ASSERT_EQ(p.horizontal_thumb_length, 231); // nearest(632 / 1728 × 632)
+    ASSERT_EQ(p.horizontal_thumb_offset, 293); // nearest(800 / 1728 × 632)
 
     pc::Frame frame;
     pc::render_frame(&frame);
@@ -105,7 +110,7 @@ TEST(ScrollBars, two_panes_on_a_vga_screen_draw_strips_lines_separator_and_thumb
     int wrong = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            int expected = -2;   // the view itself is not drawn: colour 0
+            int expected = -2; // the view itself is not drawn: colour 0
             // Later strips are filled over the earlier ones: the bottom strip
             // and the status line cover the right strip's lowest rows.
             if (x >= 632 && y < 461) {
@@ -132,6 +137,12 @@ TEST(ScrollBars, two_panes_on_a_vga_screen_draw_strips_lines_separator_and_thumb
         }
     }
     EXPECT_EQ(wrong, 0);
+    if (wrong != 0) {
+        const std::string shot =
+            (std::filesystem::temp_directory_path() / "scroll_bars_vga_actual.png").string();
+        std::string error;
+        if (pc::write_png(shot, frame, &error)) ADD_FAILURE() << "the screen drawn is in " << shot;
+    }
 }
 
 // Drawing slots that record their calls, to see what reaches the routines.
@@ -139,17 +150,19 @@ struct Call {
     bool fill;
     int16_t y, rows, x, width_or_bytes, attribute;
     std::vector<uint8_t> first_row;
+    std::vector<uint8_t> bytes; // all rows of a bitmap
 };
 std::vector<Call> calls;
 
 void record_fill(int16_t y, int16_t rows, int16_t x, int16_t width, int16_t attribute) {
-    calls.push_back({true, y, rows, x, width, attribute, {}});
+    calls.push_back({true, y, rows, x, width, attribute, {}, {}});
 }
 
 void record_xor(const uint8_t* source, int16_t y, int16_t rows, int16_t x, int16_t bytes_per_row,
                 int16_t attribute) {
     calls.push_back({false, y, rows, x, bytes_per_row, attribute,
-                     std::vector<uint8_t>(source, source + bytes_per_row)});
+                     std::vector<uint8_t>(source, source + bytes_per_row),
+                     std::vector<uint8_t>(source, source + rows * bytes_per_row)});
 }
 
 void use_recorder(int16_t width, int16_t height) {
@@ -165,7 +178,8 @@ void use_recorder(int16_t width, int16_t height) {
 
 int count_xors(int16_t attribute) {
     int n = 0;
-    for (const Call& c : calls) n += !c.fill && c.attribute == attribute;
+    for (const Call& c : calls)
+        n += !c.fill && c.attribute == attribute;
     return n;
 }
 
@@ -182,7 +196,7 @@ TEST(ScrollBars, an_image_that_fits_fills_the_strips_without_bars_or_thumbs) {
     EXPECT_TRUE(calls[1].fill);
     EXPECT_EQ(calls[1].y, 181);
     EXPECT_EQ(calls[1].rows, 7);
-    EXPECT_EQ(count_xors(116), 18);   // only the status text
+    EXPECT_EQ(count_xors(116), 18); // only the status text
     EXPECT_EQ(count_xors(10), 0);
 }
 
@@ -199,8 +213,26 @@ TEST(ScrollBars, an_image_wider_than_the_view_gets_a_vertical_thumb_filling_its_
     }
     ASSERT_NE(thumb, nullptr);
     EXPECT_EQ(thumb->y, 0);
-    EXPECT_EQ(thumb->rows, 180);   // bar rows 0..180, cut at the last bar row
+    EXPECT_EQ(thumb->rows, 180); // bar rows 0..180, cut at the last bar row
     EXPECT_EQ(thumb->first_row, std::vector<uint8_t>{0x1F});
+}
+
+TEST(ScrollBars, two_panes_on_a_200_row_screen_are_parted_in_bar_row_44) {
+    use_recorder(640, 200);
+    use_view(640, 200, {500, 1500}, 1728);
+    set_view(0, 1, 1);
+    draw_scroll_bars(0, 0);
+    const Call* bar = nullptr;
+    for (const Call& c : calls) {
+        if (!c.fill && c.attribute == 116 && c.x == 632) bar = &c;
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->y, 0);
+    ASSERT_EQ(bar->rows, 200);
+    ASSERT_EQ(bar->width_or_bytes, 1);
+    for (int row = 0; row < 200; ++row) {
+        EXPECT_EQ(bar->bytes[size_t(row)], row == 44 ? 0xFF : 0x40) << "bar row " << row;
+    }
 }
 
 TEST(ScrollBars, status_line_glyphs_are_clipped_at_the_screens_last_row) {
@@ -216,10 +248,10 @@ TEST(ScrollBars, status_line_glyphs_are_clipped_at_the_screens_last_row) {
         }
         ++glyphs_drawn;
         EXPECT_EQ(c.y, 189);
-        EXPECT_EQ(c.rows, 11);   // the font's twelfth row would be row 200
+        EXPECT_EQ(c.rows, 11); // the font's twelfth row would be row 200
         EXPECT_EQ(c.x, 1 + 8 * (glyphs_drawn - 1));
     }
-    EXPECT_EQ(glyphs_drawn, 18);   // "Press F1 for Help."
+    EXPECT_EQ(glyphs_drawn, 18); // "Press F1 for Help."
 }
 
 TEST(ScrollBars, empty_panes_draw_without_faults) {
@@ -233,7 +265,7 @@ TEST(ScrollBars, empty_panes_draw_without_faults) {
     }
     use_view(640, 200, {}, 0);
     set_view(0, 1, 1);
-    draw_scroll_bars(0, 0);   // no panes at all
+    draw_scroll_bars(0, 0); // no panes at all
 }
 
-}  // namespace
+} // namespace
