@@ -51,12 +51,13 @@ Picture new_picture(int screen_type) {
 }
 
 // The Mandelbrot set; outside it each pixel takes its escape count, and the
-// DAC runs the counts through a ramp of blue, cyan, yellow, red and back.
+// DAC runs the counts round a ramp of red, green and blue waves.
 std::vector<uint8_t> mandelbrot() {
     Picture p = new_picture(11);
+    // Most points escape after few steps: the ramp goes round once every 24
+    // counts, so the bands near the set stay apart.
     for (int i = 1; i < 256; ++i) {
-        const double t = (i - 1) / 254.0 * 3.0;   // three trips round the ramp
-        const double phase = t - std::floor(t);
+        const double phase = (i - 1) / 24.0 - std::floor((i - 1) / 24.0);
         auto wave = [phase](double shift) {
             return int(31.5 + 31.5 * std::cos(2 * M_PI * (phase - shift)));
         };
@@ -127,7 +128,8 @@ std::vector<uint8_t> triangles() {
     return encode_graphics_capture(p.state, p.colours, p.pixels.data());
 }
 
-// The Julia set of c = -0.8 + 0.156i: escape counts in alternate bands.
+// The Julia set of c = -0.8 + 0.156i: the set in ink, and around it the
+// escape counts in alternate bands, the first few left black.
 std::vector<uint8_t> julia() {
     Picture p = new_picture(3);
     // 720 x 348 on a 4:3 screen: pixels are 1.55 times as high as wide.
@@ -143,7 +145,7 @@ std::vector<uint8_t> julia() {
                 zr = t;
                 ++n;
             }
-            p.pixels[size_t(y) * 720 + size_t(x)] = uint8_t(n == 200 || (n / 2) % 2 == 1);
+            p.pixels[size_t(y) * 720 + size_t(x)] = uint8_t(n == 200 || (n > 3 && n % 2 == 1));
         }
     }
     return encode_graphics_capture(p.state, p.colours, p.pixels.data());
