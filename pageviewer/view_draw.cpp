@@ -83,6 +83,11 @@ void put_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t o
         break;
     case 2:
         row_to_column_reversed(view_draw.line, scratch_row, out_pixels, vh);
+        // Moving the column into place leaves the bytes of its last 8 - r
+        // pixels behind it a second time; a column shorter than the view
+        // would show them under the image.
+        for (int k = out_pixels; k < out_pixels + 8 && k < vh; ++k)
+            scratch_row[k] = 0;
         display.xor_bitmap(scratch_row, 0, vh, line, 1, 15);
         break;
     case 3:
