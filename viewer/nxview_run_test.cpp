@@ -220,6 +220,42 @@ TEST_F(Run, a_restore_that_fails_is_reported_on_the_console_and_the_key_still_aw
     EXPECT_EQ(modes(), (std::vector<std::string>{"0x03", "0x10", "0x03"}));
 }
 
+// Text rows go into text memory, which on a CGA or Hercules card in graphics
+// is the picture itself, and plane rows need a graphics screen: a capture
+// whose kind does not fit the screen its adapter group names is not drawn.
+TEST_F(Run, a_capture_whose_kind_does_not_fit_its_screen_is_reported_and_not_drawn) {
+    CaptureState text_on_graphics = state_for_type(screen_cga_320x200x4);
+    text_on_graphics.kind = capture_kind_text;
+    const std::string text_path = write("text.scr", encode_text_capture(text_on_graphics,
+                                                                        distinct_colours(),
+                                                                        cells.data()));
+    for (const char* adapter : {"--adapter=cga", "--adapter=vga"}) {
+        SCOPED_TRACE(adapter);
+        pc::ProgramRun r = nxview({adapter, "--screenshot=" + at("shot.png"), text_path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "error reading image file\n");
+        Image image;
+        ASSERT_TRUE(read_png(at("shot.png"), &image));
+        ASSERT_EQ(image.width, 320u);
+        const Rgb background = image.at(0, 0);
+        for (unsigned i = 0; i < image.rgb.size() / 3; ++i) {
+            ASSERT_EQ(image.at(i % 320, i / 320), background) << "pixel " << i;
+        }
+    }
+
+    CaptureState graphics_on_text = state_for_type(screen_colour_text);
+    graphics_on_text.kind = capture_kind_graphics;
+    graphics_on_text.bits_per_pixel = 1;
+    const std::vector<uint8_t> pixels(640 * 200, 1);
+    const std::string pic_path =
+        write("pic.scr", encode_graphics_capture(graphics_on_text, distinct_colours(),
+                                                 pixels.data()));
+    pc::ProgramRun r = nxview({"--screenshot=" + at("shot.txt"), pic_path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "error reading image file\n");
+    EXPECT_EQ(key_waits(), 1u);
+}
+
 // The demo set that `make run` shows: each capture is shown in its own mode
 // without a failure.
 TEST_F(Run, the_demo_captures_are_shown_in_their_modes) {
