@@ -11,14 +11,13 @@
 
 namespace {
 
-const char usage[] =
-    "Usage: democap DIRECTORY\n"
-    "Writes the demo captures into DIRECTORY (which must exist):\n"
-    "  mandel.scr  VGA 320 x 200, 256 colours: the Mandelbrot set\n"
-    "  plasma.scr  EGA 640 x 350, 16 colours: a plasma of sine waves\n"
-    "  cga.scr     CGA 320 x 200, 4 colours: Sierpinski triangles\n"
-    "  herc.scr    Hercules 720 x 348: a Julia set in bands\n"
-    "  text.scr    colour text 80 x 25: attributes and code page 437\n";
+const char usage[] = "Usage: democap DIRECTORY\n"
+                     "Writes the demo captures into DIRECTORY (which must exist):\n"
+                     "  mandel.scr  VGA 320 x 200, 256 colours: the Mandelbrot set\n"
+                     "  plasma.scr  EGA 640 x 350, 16 colours: a plasma of sine waves\n"
+                     "  cga.scr     CGA 320 x 200, 4 colours: Sierpinski triangles\n"
+                     "  herc.scr    Hercules 720 x 348: a Julia set in bands\n"
+                     "  text.scr    colour text 80 x 25: attributes and code page 437\n";
 
 // The 64 EGA colours on the DAC's 0 to 63 scale.
 void ega_dac(CaptureColours* colours) {
@@ -32,7 +31,7 @@ void ega_dac(CaptureColours* colours) {
 struct Picture {
     CaptureState state;
     CaptureColours colours;
-    std::vector<uint8_t> pixels;   // one colour value per pixel
+    std::vector<uint8_t> pixels; // one colour value per pixel
 };
 
 Picture new_picture(int screen_type) {
@@ -97,7 +96,7 @@ std::vector<uint8_t> plasma() {
     for (int y = 0; y < 350; ++y) {
         for (int x = 0; x < 640; ++x) {
             const double fx = x / 640.0;
-            const double fy = y * 1.37 / 640.0;   // square pixels on the 4:3 screen
+            const double fy = y * 1.37 / 640.0; // square pixels on the 4:3 screen
             const double v = std::sin(fx * 14) + std::sin((fx + fy) * 9) +
                              std::sin(std::hypot(fx - 0.6, fy - 0.3) * 24);
             p.pixels[size_t(y) * 640 + size_t(x)] = uint8_t(int((v + 3) / 6 * 15.99) & 15);
@@ -233,7 +232,7 @@ std::vector<uint8_t> text_screen() {
     return encode_text_capture(p.state, p.colours, s.cells);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
@@ -246,7 +245,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> (*make)();
     };
     const Demo demos[] = {
-        {"mandel.scr", mandelbrot}, {"plasma.scr", plasma}, {"cga.scr", triangles},
+        {"mandel.scr", mandelbrot}, {"plasma.scr", plasma},    {"cga.scr", triangles},
         {"herc.scr", julia},        {"text.scr", text_screen},
     };
     for (const Demo& d : demos) {

@@ -72,6 +72,9 @@ void leading_record_cases(std::vector<Hostile>* out) {
     out->push_back({"a header and nothing else", header_only.b});
 }
 
+// The record chains below keep one record to a line.
+// clang-format off
+
 // The plane-row contents of the reader's hostile table.
 std::vector<std::pair<std::string, Bytes>> row_contents() {
     std::vector<std::pair<std::string, Bytes>> c;
@@ -147,6 +150,8 @@ std::vector<std::pair<std::string, Bytes>> text_contents() {
     return c;
 }
 
+// clang-format on
+
 // Content cases behind states that show them: plane rows on the EGA/VGA
 // 640 x 200 screen and on the Hercules screen, each as wide as the rows say
 // and as the screen is; text rows on both text screens.
@@ -156,9 +161,9 @@ void content_cases(std::vector<Hostile>* out) {
             for (int group : {0, 1}) {
                 const CaptureState s = group == 0 ? state_for_group(0, width, 200, 1)
                                                   : state_for_group(1, width, 348, 1);
-                out->push_back({name + ", width " + std::to_string(width) + ", group " +
-                                    std::to_string(group),
-                                capture_start(s).append(content.b).b});
+                out->push_back(
+                    {name + ", width " + std::to_string(width) + ", group " + std::to_string(group),
+                     capture_start(s).append(content.b).b});
             }
         }
     }
@@ -175,7 +180,7 @@ void state_cases(std::vector<Hostile>* out) {
     struct Case {
         const char* name;
         int group, width, height, bits;
-        int kind;   // 0: as the group says
+        int kind; // 0: as the group says
     };
     const Case cases[] = {
         {"no planes", 0, 640, 350, 0, 0},
@@ -217,10 +222,8 @@ void state_cases(std::vector<Hostile>* out) {
         int rows, columns, records, cells;
     };
     const TextCase text_cases[] = {
-        {"30 rows", 30, 80, 30, 80},
-        {"32767 rows, 3 there", 32767, 80, 3, 80},
-        {"-5 rows", -5, 80, 3, 80},
-        {"rows of 202 cells", 25, 202, 25, 202},
+        {"30 rows", 30, 80, 30, 80},      {"32767 rows, 3 there", 32767, 80, 3, 80},
+        {"-5 rows", -5, 80, 3, 80},       {"rows of 202 cells", 25, 202, 25, 202},
         {"rows of 1 cell", 25, 1, 25, 1},
     };
     for (const TextCase& c : text_cases) {
@@ -281,5 +284,5 @@ TEST_F(NxviewRun, hostile_files_end_the_run_without_a_fault_on_every_adapter) {
     }
 }
 
-}  // namespace
-}  // namespace nxview_test
+} // namespace
+} // namespace nxview_test

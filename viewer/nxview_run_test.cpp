@@ -28,7 +28,7 @@ std::string plain_screen(const std::vector<uint8_t>& cells) {
 }
 
 class Run : public NxviewRun {
-protected:
+  protected:
     std::string graphics_capture(const CaptureState& state) {
         const std::vector<uint8_t> pixels =
             pattern_pixels(state.width, state.height, state.bits_per_pixel);
@@ -57,8 +57,8 @@ TEST_F(Run, without_a_file_name_could_not_open_and_a_blank_wait_for_a_key) {
 }
 
 TEST_F(Run, a_file_that_cannot_be_opened_is_named_on_the_message_line) {
-    pc::ProgramRun r = nxview({"--adapter=hercules", "--screenshot=" + at("shot.txt"),
-                               at("missing.scr")});
+    pc::ProgramRun r =
+        nxview({"--adapter=hercules", "--screenshot=" + at("shot.txt"), at("missing.scr")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_lines(at("shot.txt"))[24], "could not open  " + at("missing.scr"));
     EXPECT_EQ(modes(), (std::vector<std::string>{"0x07", "0x07"}));
@@ -107,7 +107,8 @@ TEST_F(Run, the_conversion_box_answered_with_esc_ends_the_run_in_the_start_mode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adapter);
         const std::string path = graphics_capture(c.state);
-        pc::ProgramRun r = nxview({c.adapter, "--keys=Esc", "--screenshot=" + at("shot.txt"), path});
+        pc::ProgramRun r =
+            nxview({c.adapter, "--keys=Esc", "--screenshot=" + at("shot.txt"), path});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> screen = read_lines(at("shot.txt"));
         // The box of Part 1.1's four lines, centred from row 4.
@@ -200,7 +201,7 @@ TEST_F(Run, a_file_that_is_no_capture_goes_to_the_single_image_viewer_in_its_scr
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> set = modes();
     ASSERT_GE(set.size(), 3u);
-    EXPECT_EQ(set[1], "0x06");   // the CGA's 640 x 200 viewer screen
+    EXPECT_EQ(set[1], "0x06"); // the CGA's 640 x 200 viewer screen
     EXPECT_EQ(set.back(), "0x03");
 }
 
@@ -226,9 +227,8 @@ TEST_F(Run, a_restore_that_fails_is_reported_on_the_console_and_the_key_still_aw
 TEST_F(Run, a_capture_whose_kind_does_not_fit_its_screen_is_reported_and_not_drawn) {
     CaptureState text_on_graphics = state_for_type(screen_cga_320x200x4);
     text_on_graphics.kind = capture_kind_text;
-    const std::string text_path = write("text.scr", encode_text_capture(text_on_graphics,
-                                                                        distinct_colours(),
-                                                                        cells.data()));
+    const std::string text_path =
+        write("text.scr", encode_text_capture(text_on_graphics, distinct_colours(), cells.data()));
     for (const char* adapter : {"--adapter=cga", "--adapter=vga"}) {
         SCOPED_TRACE(adapter);
         pc::ProgramRun r = nxview({adapter, "--screenshot=" + at("shot.png"), text_path});
@@ -247,9 +247,8 @@ TEST_F(Run, a_capture_whose_kind_does_not_fit_its_screen_is_reported_and_not_dra
     graphics_on_text.kind = capture_kind_graphics;
     graphics_on_text.bits_per_pixel = 1;
     const std::vector<uint8_t> pixels(640 * 200, 1);
-    const std::string pic_path =
-        write("pic.scr", encode_graphics_capture(graphics_on_text, distinct_colours(),
-                                                 pixels.data()));
+    const std::string pic_path = write(
+        "pic.scr", encode_graphics_capture(graphics_on_text, distinct_colours(), pixels.data()));
     pc::ProgramRun r = nxview({"--screenshot=" + at("shot.txt"), pic_path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "error reading image file\n");
@@ -265,9 +264,9 @@ TEST_F(Run, the_demo_captures_are_shown_in_their_modes) {
         const char* mode;
     };
     const Demo demos[] = {
-        {"mandel.scr", "--adapter=vga", "0x13"},   {"plasma.scr", "--adapter=ega", "0x10"},
-        {"plasma.scr", "--adapter=vga", "0x10"},   {"cga.scr", "--adapter=cga", "0x04"},
-        {"cga.scr", "--adapter=vga", "0x04"},      {"herc.scr", "--adapter=hercules", "0x07"},
+        {"mandel.scr", "--adapter=vga", "0x13"}, {"plasma.scr", "--adapter=ega", "0x10"},
+        {"plasma.scr", "--adapter=vga", "0x10"}, {"cga.scr", "--adapter=cga", "0x04"},
+        {"cga.scr", "--adapter=vga", "0x04"},    {"herc.scr", "--adapter=hercules", "0x07"},
         {"text.scr", "--adapter=vga", "0x03"},
     };
     for (const Demo& d : demos) {
@@ -286,5 +285,5 @@ TEST_F(Run, the_demo_captures_are_shown_in_their_modes) {
     }
 }
 
-}  // namespace
-}  // namespace nxview_test
+} // namespace
+} // namespace nxview_test

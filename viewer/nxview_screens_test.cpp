@@ -12,15 +12,21 @@ namespace {
 
 const char* adapter_option(int adapter) {
     switch (adapter) {
-    case adapter_hercules: return "--adapter=hercules";
-    case adapter_ega: return "--adapter=ega";
-    case adapter_cga: return "--adapter=cga";
-    default: return "--adapter=vga";
+    case adapter_hercules:
+        return "--adapter=hercules";
+    case adapter_ega:
+        return "--adapter=ega";
+    case adapter_cga:
+        return "--adapter=cga";
+    default:
+        return "--adapter=vga";
     }
 }
 
 // A DAC value on the screenshot's 8-bit scale.
-uint8_t dac8(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
+uint8_t dac8(uint8_t v) {
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 Rgb dac_rgb(const CaptureColours& c, int entry) {
     return Rgb{dac8(c.dac[3 * entry]), dac8(c.dac[3 * entry + 1]), dac8(c.dac[3 * entry + 2])};
@@ -45,8 +51,12 @@ Rgb rgbi(bool red, bool green, bool blue, bool intense) {
     }
     return c;
 }
-Rgb rgbi_index(int i) { return rgbi(i & 4, i & 2, i & 1, i & 8); }
-Rgb cga_monitor(int v) { return rgbi(v & 4, v & 2, v & 1, v & 16); }
+Rgb rgbi_index(int i) {
+    return rgbi(i & 4, i & 2, i & 1, i & 8);
+}
+Rgb cga_monitor(int v) {
+    return rgbi(v & 4, v & 2, v & 1, v & 16);
+}
 
 bool two_hundred_lines(int type) {
     return type == screen_ega_320x200x16 || type == screen_ega_640x200x16 ||
@@ -123,7 +133,8 @@ TEST_P(ScreenTypes, the_screenshot_shows_the_captured_screen_through_its_colours
         const std::vector<uint8_t> cells = pattern_cells();
         CaptureColours colours = distinct_colours();
         default_text_colours(&colours);
-        const std::string path = write("text.scr", encode_text_capture(state, colours, cells.data()));
+        const std::string path =
+            write("text.scr", encode_text_capture(state, colours, cells.data()));
         uint16_t screen[25][80];
         for (int i = 0; i < 80 * 25; ++i) {
             screen[i / 80][i % 80] = uint16_t(cells[size_t(i) * 2] | cells[size_t(i) * 2 + 1] << 8);
@@ -135,8 +146,9 @@ TEST_P(ScreenTypes, the_screenshot_shows_the_captured_screen_through_its_colours
             pc::ProgramRun r = nxview({adapter_option(c.adapter), "--screenshot=" + shot, path});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, "");
-            const std::string want = std::string(form) == "txt" ? pc::text_screen_plain(screen)
-                                                                : pc::text_screen_ansi(screen, mono);
+            const std::string want = std::string(form) == "txt"
+                                         ? pc::text_screen_plain(screen)
+                                         : pc::text_screen_ansi(screen, mono);
             EXPECT_EQ(pc::read_whole_file(shot), want);
         }
         EXPECT_EQ(modes().front(), mono ? "0x07" : "0x03");
@@ -144,7 +156,8 @@ TEST_P(ScreenTypes, the_screenshot_shows_the_captured_screen_through_its_colours
     }
 
     const CaptureColours colours = distinct_colours();
-    const std::vector<uint8_t> pixels = pattern_pixels(state.width, state.height, state.bits_per_pixel);
+    const std::vector<uint8_t> pixels =
+        pattern_pixels(state.width, state.height, state.bits_per_pixel);
     const std::string path =
         write("pic.scr", encode_graphics_capture(state, colours, pixels.data()));
     pc::ProgramRun r = nxview({adapter_option(c.adapter), "--screenshot=" + at("shot.png"), path});
@@ -177,10 +190,11 @@ INSTANTIATE_TEST_SUITE_P(Nxview, ScreenTypes, ::testing::ValuesIn(shown_cases())
 TEST_F(NxviewRun, a_pixel_with_plane_bits_1_0_1_0_is_colour_5) {
     const CaptureState state = state_for_type(screen_ega_640x350x16);
     std::vector<uint8_t> pixels(640 * 350, 0);
-    pixels[100 * 640 + 200] = 5;   // planes 0 and 2 set, 1 and 3 clear
-    pixels[100 * 640 + 201] = 10;  // the other two planes
+    pixels[100 * 640 + 200] = 5;  // planes 0 and 2 set, 1 and 3 clear
+    pixels[100 * 640 + 201] = 10; // the other two planes
     CaptureColours colours = distinct_colours();
-    const std::string path = write("pic.scr", encode_graphics_capture(state, colours, pixels.data()));
+    const std::string path =
+        write("pic.scr", encode_graphics_capture(state, colours, pixels.data()));
     pc::ProgramRun r = nxview({"--screenshot=" + at("shot.png"), path});
     ASSERT_EQ(r.status, 0) << r.err;
     Image image;
@@ -194,28 +208,22 @@ TEST_F(NxviewRun, a_pixel_with_plane_bits_1_0_1_0_is_colour_5) {
 // EGA colour nearest to the DAC triple its palette entry points at.
 TEST_F(NxviewRun, on_an_ega_the_palette_registers_get_the_nearest_ega_colours) {
     struct Entry {
-        int palette;           // the palette store byte
-        int red, green, blue;  // the DAC triple it points at
-        int want;              // the palette register loaded
+        int palette;          // the palette store byte
+        int red, green, blue; // the DAC triple it points at
+        int want;             // the palette register loaded
     };
     // Every entry points at a DAC register of its own.
     const Entry entries[16] = {
-        {5, 42, 0, 42, 5},        // exactly its own colour: kept
-        {0, 60, 2, 1, 36},        // bright red is nearer than black
-        {4, 32, 0, 0, 4},         // its own colour is the nearest: kept
-        {9, 10, 0, 0, 0},         // just below halfway to red 21
-        {16, 11, 0, 0, 32},       // just above
-        {3, 32, 32, 32, 7},       // grey
-        {7, 31, 31, 31, 56},
-        {2, 0, 21, 42, 17},       // blue and green taken in their own places
-        {63, 63, 63, 63, 63},
-        {200, 42, 0, 42, 5},      // no EGA colour number: the nearest is searched
-        {64, 0, 0, 0, 0},
-        {255, 60, 2, 1, 36},
-        {1, 0, 0, 42, 1},
-        {20, 0, 63, 0, 18},
-        {40, 21, 21, 21, 56},
-        {12, 63, 0, 63, 45},
+        {5, 42, 0, 42, 5},                         // exactly its own colour: kept
+        {0, 60, 2, 1, 36},                         // bright red is nearer than black
+        {4, 32, 0, 0, 4},                          // its own colour is the nearest: kept
+        {9, 10, 0, 0, 0},                          // just below halfway to red 21
+        {16, 11, 0, 0, 32},                        // just above
+        {3, 32, 32, 32, 7},                        // grey
+        {7, 31, 31, 31, 56},  {2, 0, 21, 42, 17},  // blue and green taken in their own places
+        {63, 63, 63, 63, 63}, {200, 42, 0, 42, 5}, // no EGA colour number: the nearest is searched
+        {64, 0, 0, 0, 0},     {255, 60, 2, 1, 36},  {1, 0, 0, 42, 1},
+        {20, 0, 63, 0, 18},   {40, 21, 21, 21, 56}, {12, 63, 0, 63, 45},
     };
     CaptureState state = state_for_type(screen_ega_640x350x16);
     CaptureColours colours = distinct_colours();
@@ -228,9 +236,10 @@ TEST_F(NxviewRun, on_an_ega_the_palette_registers_get_the_nearest_ega_colours) {
     }
     std::vector<uint8_t> pixels(640 * 350);
     for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = uint8_t((i % 640) / 40);   // 16 bands of 40 columns
+        pixels[i] = uint8_t((i % 640) / 40); // 16 bands of 40 columns
     }
-    const std::string path = write("pic.scr", encode_graphics_capture(state, colours, pixels.data()));
+    const std::string path =
+        write("pic.scr", encode_graphics_capture(state, colours, pixels.data()));
     pc::ProgramRun r = nxview({"--adapter=ega", "--screenshot=" + at("shot.png"), path});
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -250,5 +259,5 @@ TEST_F(NxviewRun, on_an_ega_the_palette_registers_get_the_nearest_ega_colours) {
     EXPECT_EQ(trace_lines(trace(), "dac ").size(), 0u) << "an EGA has no DAC to load";
 }
 
-}  // namespace
-}  // namespace nxview_test
+} // namespace
+} // namespace nxview_test

@@ -87,7 +87,7 @@ inline bool sanitizer_spoke(const std::string& err) {
 }
 
 class NxviewRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/nxview_run_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -154,7 +154,7 @@ inline CaptureColours distinct_colours() {
         c.colour_map[i] = uint8_t(i);
     }
     for (int i = 0; i < palette_size; ++i) {
-        c.palette[i] = uint8_t((i * 11 + 5) % 64);   // 11 and 64 share no factor
+        c.palette[i] = uint8_t((i * 11 + 5) % 64); // 11 and 64 share no factor
     }
     for (int e = 0; e < 256; ++e) {
         c.dac[3 * e + 0] = uint8_t((e * 7) % 64);
@@ -188,4 +188,4 @@ inline std::vector<uint8_t> pattern_cells() {
     return cells;
 }
 
-}  // namespace nxview_test
+} // namespace nxview_test

@@ -67,7 +67,7 @@ void view_capture(const char* name) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void restore_capture() {
     if (!restore_on_screen()) {

@@ -12,5 +12,5 @@ void view_file(const char* name);
 void restore_capture();
 
 // The boxes of a capture the display cannot show.
-extern const char* const mapped_lines[4];      // a text capture
-extern const char* const conversion_lines[5];  // a graphics capture
+extern const char* const mapped_lines[4];     // a text capture
+extern const char* const conversion_lines[5]; // a graphics capture
