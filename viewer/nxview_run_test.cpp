@@ -121,6 +121,25 @@ TEST_F(Run, the_conversion_box_answered_with_esc_ends_the_run_in_the_start_mode)
     }
 }
 
+// Return in the conversion box starts the conversion run with the capture:
+// the format program is started (here there is none to start).
+TEST_F(Run, return_in_the_conversion_box_starts_the_conversion_run) {
+    const std::string path = graphics_capture(state_for_type(screen_vga_320x200x256));
+    const std::string directory = "-I" + dir;
+    const std::string program_directory = "-E" + dir;
+    pc::ProgramRun r = nxview({"--adapter=cga", "--keys=Esc", path, directory, program_directory});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(trace_lines(trace(), "exec ").empty());
+
+    r = nxview({"--adapter=cga", "--keys=Return", "--screenshot=" + at("shot%d.txt"), path,
+                directory, program_directory});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> started = trace_lines(trace(), "exec ");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(contains(started[0], "qvb.exe")) << started[0];
+    EXPECT_EQ(modes().back(), "0x03");
+}
+
 // A text capture that cannot be shown is restored on the text screen that is
 // set after the first key, unchanged, and the viewer waits for a second.
 TEST_F(Run, a_text_capture_the_adapter_cannot_show_is_restored_after_the_first_key) {
