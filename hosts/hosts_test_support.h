@@ -1,0 +1,227 @@
+// For the tests that run the built programs in a window or a terminal:
+// starting programs and tools with an argument list and an environment,
+// waiting for them with a time limit, their CPU time, PNG files.
+#pragma once
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace hosts {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The full path of a program found on PATH, or "" when it is not installed.
+inline std::string find_tool(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+// This process's environment with some variables set and some removed.
+inline std::vector<std::string>
+environment_with(const std::vector<std::pair<std::string, std::string>>& set,
+                 const std::vector<std::string>& unset = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const auto& s : set)
+            drop = drop || s.first == name;
+        for (const auto& u : unset)
+            drop = drop || u == name;
+        if (!drop) env.push_back(entry);
+    }
+    for (const auto& s : set)
+        env.push_back(s.first + "=" + s.second);
+    return env;
+}
+
+// Starts argv[0] (a full path) with the arguments, never through a shell.
+// Standard input is /dev/null; standard output and error go to the files
+// given ("" for /dev/null). Returns the process id, or -1.
+inline pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                   const std::string& cwd = "", const std::string& out_path = "",
+                   const std::string& err_path = "") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.empty() ? "/dev/null" : out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.empty() ? "/dev/null" : err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> words = argv;
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    std::vector<std::string> env_words = env;
+    std::vector<char*> envp;
+    for (std::string& e : env_words)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+// Waits for the process to end: its exit status, 128 + the signal that
+// ended it, or -1 when it was still running after the time given (it is
+// then killed).
+inline int wait_exit(pid_t pid, double seconds, rusage* usage = nullptr) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        int status = 0;
+        rusage r{};
+        pid_t done = wait4(pid, &status, WNOHANG, &r);
+        if (done == pid) {
+            if (usage != nullptr) *usage = r;
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+            return -1;
+        }
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Runs a tool to its end (at most 30 seconds); its standard output in *out.
+inline int run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    std::string* out = nullptr, const std::string& scratch = "/tmp") {
+    std::string out_path = scratch + "/tool_out_" + std::to_string(getpid()) + ".txt";
+    pid_t pid = spawn(argv, env, "", out_path, "");
+    if (pid < 0) return -1;
+    int status = wait_exit(pid, 30);
+    if (out != nullptr) *out = read_file(out_path);
+    std::remove(out_path.c_str());
+    return status;
+}
+
+inline bool wait_until(const std::function<bool()>& done, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The CPU time (user and system) a running process has used, in
+// milliseconds, from /proc; -1 when it cannot be read.
+inline long cpu_ms(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string field;
+    long utime = -1, stime = -1;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    if (utime < 0 || stime < 0) return -1;
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// How long the CPU tests watch a waiting program: NX_IDLE_SECONDS, else 3.
+inline double idle_seconds() {
+    const char* v = std::getenv("NX_IDLE_SECONDS");
+    double s = v != nullptr ? std::atof(v) : 0;
+    return s > 0 ? s : 3;
+}
+
+struct CpuWhileWaiting {
+    long cpu_ms = -1;
+    double seconds = 0;
+    double percent() const { return seconds > 0 ? cpu_ms / (seconds * 10.0) : 100; }
+};
+
+// The CPU time a process uses over idle_seconds() of doing nothing but
+// waiting for a key.
+inline CpuWhileWaiting measure_idle_cpu(pid_t pid) {
+    CpuWhileWaiting m;
+    m.seconds = idle_seconds();
+    long before = cpu_ms(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(m.seconds));
+    long after = cpu_ms(pid);
+    if (before >= 0 && after >= 0) m.cpu_ms = after - before;
+    return m;
+}
+
+struct RgbImage {
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(unsigned x, unsigned y) const {
+        return rgb.data() + (size_t(y) * width + x) * 3;
+    }
+};
+
+inline bool read_png_rgb(const std::string& path, RgbImage* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image->width = png.width;
+    image->height = png.height;
+    image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+// An indexed-colour PNG: width x height palette indices, a palette of
+// entries RGB triples.
+inline bool write_indexed_png(const std::string& path, unsigned width, unsigned height,
+                              const std::vector<uint8_t>& pixels,
+                              const std::vector<uint8_t>& palette) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = png_uint_32(palette.size() / 3);
+    return png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, palette.data()) != 0;
+}
+
+} // namespace hosts

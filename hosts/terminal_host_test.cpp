@@ -1,0 +1,241 @@
+// hotkey and nxview in a terminal: a tmux server of the test's own runs them
+// in a pane; send-keys types, capture-pane reads what the terminal shows.
+// A small sh wrapper in the pane records the terminal's mode (stty -g) before
+// and after the program, and the program's exit status.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/hosts_test_support.h"
+
+namespace {
+
+using namespace hosts;
+
+// Runs "$@" between two records of the terminal's mode, then waits, so the
+// pane and what the program left on it stay for capture-pane.
+constexpr char wrapper[] =
+    "stty -g > before.txt; \"$@\"; echo $? > status.txt; stty -g > after.txt; exec sleep 600";
+
+class TerminalHost : public testing::Test {
+  protected:
+    void SetUp() override {
+        tmux_ = find_tool("tmux");
+        if (tmux_.empty()) GTEST_SKIP() << "needs tmux";
+        char pattern[] = "/tmp/terminal_host_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        socket_ = dir_ + "/tmux.sock";
+    }
+
+    void TearDown() override {
+        if (!socket_.empty() && started_) tmux({"kill-server"});
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::vector<std::string> env() const {
+        return environment_with({{"LC_ALL", "C.UTF-8"}}, {"TMUX", "TMUX_PANE"});
+    }
+
+    std::string tmux(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{tmux_, "-u", "-S", socket_, "-f", "/dev/null"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out;
+        run_tool(argv, env(), &out, dir_);
+        return out;
+    }
+
+    // Starts program in a detached 100 x 30 pane, in the test's directory.
+    void start(const char* program, std::vector<std::string> args) {
+        std::vector<std::string> command{
+            "new-session", "-d",    "-s", "t",
+            "-x",          "100",   "-y", "30",
+            "-c",          dir_,    "--", "sh",
+            "-c",          wrapper, "sh", std::string(NX_BIN_DIR) + "/" + program};
+        command.insert(command.end(), args.begin(), args.end());
+        tmux(command);
+        started_ = true;
+    }
+
+    std::string screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
+
+    bool shows(const std::string& text) {
+        return wait_until([&] { return screen().find(text) != std::string::npos; }, 15);
+    }
+
+    bool ended() {
+        return wait_until([&] { return fs::exists(dir_ + "/after.txt"); }, 15);
+    }
+
+    // The program's process: the child of the pane's shell.
+    pid_t program_pid() {
+        std::string pane = tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"});
+        pid_t child = -1;
+        wait_until(
+            [&] {
+                std::string shell = std::to_string(std::atoi(pane.c_str()));
+                std::string children = read_file("/proc/" + shell + "/task/" + shell + "/children");
+                child = std::atoi(children.c_str());
+                return child > 0;
+            },
+            10);
+        return child;
+    }
+
+    // The terminal as the program found it and as it left it.
+    void expect_terminal_given_back() {
+        std::string before = read_file(dir_ + "/before.txt");
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(read_file(dir_ + "/after.txt"), before);
+        EXPECT_EQ(tmux({"display-message", "-p", "-t", "t", "#{alternate_on} #{cursor_flag}"}),
+                  "0 1\n"); // the normal screen, the cursor shown
+    }
+
+    int status() { return std::atoi(read_file(dir_ + "/status.txt").c_str()); }
+
+    std::string tmux_, dir_, socket_;
+    bool started_ = false;
+};
+
+TEST_F(TerminalHost, hotkey_in_a_terminal_shows_its_menu_takes_keys_and_leaves_its_result_line) {
+    start("hotkey", {"--display=terminal"});
+    ASSERT_TRUE(shows("Use up and down arrows to select hot key.")) << screen();
+    std::string menu = screen();
+    EXPECT_NE(menu.find("SCREEN CAPTURE - Hot Key Setup for TORVIK.EXE"), std::string::npos);
+    EXPECT_NE(menu.find("\u2554\u2550\u2550"), std::string::npos) << menu; // the double frame
+    EXPECT_NE(menu.find("\u2551 R-SHIFT L-SHIFT"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\u2551 Quit"), std::string::npos) << menu;
+    EXPECT_EQ(tmux({"display-message", "-p", "-t", "t", "#{alternate_on}"}), "1\n");
+
+    tmux({"send-keys", "-t", "t", "Down", "Down", "Enter"});
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    std::string after = screen();
+    EXPECT_NE(after.find("Capture Screen Hotkey set to:  SHIFT CTRL"), std::string::npos) << after;
+    EXPECT_EQ(after.find("R-SHIFT L-SHIFT"), std::string::npos) << after; // the menu is gone
+    EXPECT_EQ(read_file(dir_ + "/HotKey.cnf"), std::string("\x90\x19\x02", 3));
+    expect_terminal_given_back();
+}
+
+TEST_F(TerminalHost, shifted_and_control_keys_from_the_terminal_reach_the_program) {
+    start("hotkey", {"--display=terminal", "--trace=" + dir_ + "/trace.txt"});
+    ASSERT_TRUE(shows("Esc to cancel"));
+    struct {
+        const char* tmux;
+        const char* bios;
+    } keys[] = {
+        {"S-Up", "ch=0x00 scan=0x48 shift=0x02"},   {"C-End", "ch=0x00 scan=0x75 shift=0x04"},
+        {"C-Home", "ch=0x00 scan=0x77 shift=0x04"}, {"NPage", "ch=0x00 scan=0x51 shift=0x00"},
+        {"F1", "ch=0x00 scan=0x3B shift=0x00"},     {"Escape", "ch=0x1B scan=0x01 shift=0x00"},
+    };
+    unsigned n = 0;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.tmux);
+        tmux({"send-keys", "-t", "t", k.tmux});
+        ++n;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                std::string t = read_file(dir_ + "/trace.txt");
+                unsigned count = 0;
+                for (size_t at = t.find("key delivered"); at != std::string::npos;
+                     at = t.find("key delivered", at + 1))
+                    ++count;
+                return count >= n;
+            },
+            10));
+        std::string t = read_file(dir_ + "/trace.txt");
+        size_t last = t.rfind("key delivered");
+        EXPECT_EQ(t.substr(last, t.find('\n', last) - last),
+                  std::string("key delivered ") + k.bios);
+    }
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(fs::exists(dir_ + "/HotKey.cnf"));
+    expect_terminal_given_back();
+}
+
+TEST_F(TerminalHost, a_program_waiting_for_a_key_in_the_terminal_uses_no_cpu) {
+    start("hotkey", {"--display=terminal"});
+    ASSERT_TRUE(shows("Esc to cancel"));
+    pid_t pid = program_pid();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CpuWhileWaiting m = measure_idle_cpu(pid);
+    ASSERT_GE(m.cpu_ms, 0);
+    std::printf("terminal host: %ld ms of CPU over %.0f s waiting for a key (%.2f%% of one core)\n",
+                m.cpu_ms, m.seconds, m.percent());
+    RecordProperty("idle_cpu_ms", int(m.cpu_ms));
+    EXPECT_LT(m.percent(), 1.0);
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended());
+}
+
+struct SignalCase {
+    int sig;
+    int status;        // as the pane's shell reports it
+    bool asked_to_end; // the program ends as if Esc were typed
+};
+
+TEST_F(TerminalHost, the_terminal_is_given_back_when_a_signal_ends_the_program) {
+    const SignalCase cases[] = {
+        {SIGTERM, 0, true},
+        {SIGHUP, 0, true},
+        {SIGQUIT, 128 + SIGQUIT, false},
+        {SIGSEGV, 128 + SIGSEGV, false},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.sig);
+        start("hotkey", {"--display=terminal"});
+        ASSERT_TRUE(shows("Esc to cancel"));
+        tmux({"send-keys", "-t", "t", "Down"}); // a choice made but not taken
+        pid_t pid = program_pid();
+        ASSERT_GT(pid, 0);
+        kill(pid, c.sig);
+        ASSERT_TRUE(ended()) << screen();
+        EXPECT_EQ(status(), c.status);
+        EXPECT_FALSE(fs::exists(dir_ + "/HotKey.cnf"));
+        if (c.asked_to_end) {
+            EXPECT_NE(screen().find("Capture Screen Hotkey set to:  R-SHIFT L-SHIFT"),
+                      std::string::npos)
+                << screen();
+        }
+        expect_terminal_given_back();
+        tmux({"kill-server"});
+        for (const char* f : {"before.txt", "after.txt", "status.txt"})
+            fs::remove(dir_ + "/" + f);
+    }
+}
+
+TEST_F(TerminalHost, a_graphics_capture_is_drawn_in_half_block_cells) {
+    // A 320 x 200 256-colour capture: red above, blue below, with one green
+    // pixel row between them, which falls into the upper half of a cell.
+    std::vector<uint8_t> pixels(320 * 200, 0);
+    for (size_t i = 320 * 100; i < pixels.size(); ++i)
+        pixels[i] = 1;
+    for (size_t i = 320 * 103; i < 320 * 107; ++i)
+        pixels[i] = 2;
+    std::string png = dir_ + "/three.png", scr = dir_ + "/three.scr";
+    ASSERT_TRUE(write_indexed_png(png, 320, 200, pixels, {255, 0, 0, 0, 0, 255, 0, 255, 0}));
+    ASSERT_EQ(
+        run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png, "--screen-type=11", scr},
+                 env(), nullptr, dir_),
+        0);
+    start("nxview", {"--display=terminal", "--trace=" + dir_ + "/trace.txt", scr});
+    ASSERT_TRUE(wait_until(
+        [&] { return read_file(dir_ + "/trace.txt").find("key wait") != std::string::npos; }, 15));
+    // 100 x 30 cells hold the 4:3 picture as 80 x 60 pixels: every cell two
+    // pixels, so the green row, at pixel row 31, is the lower half of cell
+    // row 15, under a blue upper half.
+    ASSERT_TRUE(shows("\u2580\u2580\u2580\u2580")) << screen();
+    std::string coloured = tmux({"capture-pane", "-p", "-e", "-t", "t"});
+    EXPECT_NE(coloured.find("48;5;196"), std::string::npos); // red
+    EXPECT_NE(coloured.find("48;5;21"), std::string::npos);  // blue
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(status(), 0);
+    expect_terminal_given_back();
+}
+
+} // namespace

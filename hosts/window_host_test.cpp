@@ -1,0 +1,361 @@
+// nxview and hotkey in a window on an X server of their own (Xvfb), with keys
+// typed by xdotool and the window's picture taken by ImageMagick's import,
+// as a person at the screen would see and use them.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#ifdef NX_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/hosts_test_support.h"
+#include "pc/window_host_layout.h"
+
+namespace {
+
+using namespace hosts;
+
+class WindowHost : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+#ifndef NX_HAVE_SDL2
+        missing_ = "this build has no window host (SDL2 was not found)";
+        return;
+#endif
+        xvfb_path_ = find_tool("Xvfb");
+        xdotool_ = find_tool("xdotool");
+        import_ = find_tool("import");
+        if (xvfb_path_.empty() || xdotool_.empty() || import_.empty()) {
+            missing_ = "needs Xvfb, xdotool and ImageMagick's import";
+            return;
+        }
+        start_xvfb();
+    }
+
+    static void TearDownTestSuite() {
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            wait_exit(xvfb_, 10);
+            xvfb_ = -1;
+        }
+    }
+
+    // An X server on a display number it picks itself, which it writes to a pipe.
+    static void start_xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            missing_ = "no pipe for Xvfb";
+            return;
+        }
+        xvfb_ = spawn({xvfb_path_, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                       "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                      environment_with({}));
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (xvfb_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            missing_ = "Xvfb did not start";
+            return;
+        }
+        display_ = ":" + number;
+    }
+
+    void SetUp() override {
+        if (!missing_.empty()) GTEST_SKIP() << missing_;
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        char pattern[] = "/tmp/window_host_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        if (program_ > 0) {
+            kill(program_, SIGKILL);
+            wait_exit(program_, 10);
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::vector<std::string> env() const {
+        return environment_with({{"DISPLAY", display_}});
+    }
+
+    // Starts a program in the test's directory; its output goes to out.txt, err.txt.
+    void start(const char* program, std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(NX_BIN_DIR) + "/" + program);
+        program_ = spawn(args, env(), dir_, dir_ + "/out.txt", dir_ + "/err.txt");
+        ASSERT_GT(program_, 0);
+    }
+
+    int end_of_program(double seconds = 20) {
+        int status = wait_exit(program_, seconds);
+        program_ = -1;
+        return status;
+    }
+
+    unsigned count_in_trace(const std::string& what) const {
+        std::string trace = read_file(dir_ + "/trace.txt");
+        unsigned n = 0;
+        for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    bool waits_for_key(unsigned waits = 1) const {
+        return wait_until([&] { return count_in_trace("key wait") >= waits; }, 20);
+    }
+
+    std::string xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{xdotool_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out;
+        run_tool(argv, env(), &out, dir_);
+        return out;
+    }
+
+    // The program's window, once it is there.
+    std::string window() {
+        std::string id;
+        wait_until(
+            [&] {
+                std::string out =
+                    xdotool({"search", "--onlyvisible", "--pid", std::to_string(program_)});
+                id = out.substr(0, out.find('\n'));
+                return !id.empty();
+            },
+            20);
+        return id;
+    }
+
+    void type_keys(const std::string& id, const std::vector<std::string>& keys) {
+        xdotool({"windowfocus", "--sync", id});
+        for (const std::string& k : keys)
+            xdotool({"key", k});
+    }
+
+    bool shoot(const std::string& id, const std::string& path) {
+        return run_tool({import_, "-window", id, path}, env(), nullptr, dir_) == 0;
+    }
+
+    // A capture made with scrcap from an indexed-colour picture with fine
+    // detail, so that a pixel out of place shows.
+    std::string make_capture(const char* name, int screen_type, unsigned width, unsigned height,
+                             unsigned colours) {
+        std::vector<uint8_t> pixels(size_t(width) * height);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                pixels[size_t(y) * width + x] =
+                    uint8_t(((x ^ y) + (x / 16) * 3 + (y / 10)) % colours);
+        std::vector<uint8_t> palette;
+        for (unsigned i = 0; i < colours; ++i) {
+            palette.push_back(uint8_t(i * 37 % 256));
+            palette.push_back(uint8_t(255 - i * 11 % 256));
+            palette.push_back(uint8_t(i * 91 % 256));
+        }
+        std::string png = dir_ + "/" + name + ".png";
+        std::string scr = dir_ + "/" + name + ".scr";
+        EXPECT_TRUE(write_indexed_png(png, width, height, pixels, palette));
+        EXPECT_EQ(run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png,
+                            "--screen-type=" + std::to_string(screen_type), scr},
+                           env(), nullptr, dir_),
+                  0);
+        return scr;
+    }
+
+    static std::string missing_;
+    static std::string display_;
+    static std::string xvfb_path_, xdotool_, import_;
+    static pid_t xvfb_;
+    std::string dir_;
+    pid_t program_ = -1;
+};
+
+std::string WindowHost::missing_;
+std::string WindowHost::display_;
+std::string WindowHost::xvfb_path_;
+std::string WindowHost::xdotool_;
+std::string WindowHost::import_;
+pid_t WindowHost::xvfb_ = -1;
+
+// The window's picture sampled back to the screen's own pixels: the pixel at
+// the centre of each screen pixel's place in the window. Returns how many
+// differ from the headless screenshot.
+unsigned pixels_differing(const RgbImage& window, const RgbImage& screen) {
+    pc::Placement p = pc::place_screen(screen.width, screen.height, window.width, window.height);
+    unsigned differ = 0;
+    for (unsigned y = 0; y < screen.height; ++y) {
+        for (unsigned x = 0; x < screen.width; ++x) {
+            unsigned wx = p.x + (2 * x + 1) * p.width / (2 * screen.width);
+            unsigned wy = p.y + (2 * y + 1) * p.height / (2 * screen.height);
+            if (std::memcmp(window.at(wx, wy), screen.at(x, y), 3) != 0) ++differ;
+        }
+    }
+    return differ;
+}
+
+struct CaptureCase {
+    const char* name;
+    int screen_type;
+    unsigned width, height, colours;
+};
+
+TEST_F(WindowHost,
+       a_capture_in_the_window_matches_its_headless_screenshot_and_esc_ends_the_viewer) {
+    const CaptureCase cases[] = {
+        {"vga256", 11, 320, 200, 256}, // stretched to 4:3 at twice its width
+        {"ega16", 5, 640, 350, 16},    // stretched to 640 x 480
+    };
+    for (const CaptureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scr = make_capture(c.name, c.screen_type, c.width, c.height, c.colours);
+        std::string reference = dir_ + "/" + c.name + "_headless.png";
+        ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless",
+                            "--screenshot=" + reference, scr},
+                           env(), nullptr, dir_),
+                  0);
+        RgbImage screen;
+        ASSERT_TRUE(read_png_rgb(reference, &screen));
+        ASSERT_EQ(screen.width, c.width);
+
+        start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr});
+        ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
+        std::string id = window();
+        ASSERT_FALSE(id.empty()) << read_file(dir_ + "/err.txt");
+        std::string shot = dir_ + "/" + c.name + "_window.png";
+        RgbImage seen;
+        unsigned differ = ~0u;
+        // The window is drawn when the viewer waits; give the X server a moment.
+        wait_until(
+            [&] {
+                if (!shoot(id, shot) || !read_png_rgb(shot, &seen)) return false;
+                differ = pixels_differing(seen, screen);
+                return differ == 0;
+            },
+            10);
+        EXPECT_EQ(differ, 0u) << "window " << seen.width << "x" << seen.height;
+        EXPECT_GE(seen.width, pc::monitor_shape(c.width, c.height).width);
+
+        type_keys(id, {"Escape"});
+        EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
+        EXPECT_EQ(count_in_trace("key delivered ch=0x1B scan=0x01"), 1u);
+        fs::remove(dir_ + "/trace.txt");
+    }
+}
+
+struct TypedKey {
+    const char* xdotool; // the key as xdotool names it
+    const char* bios;    // what the BIOS queue receives
+};
+
+TEST_F(WindowHost, keys_typed_in_the_window_reach_the_bios_queue_as_a_pc_keyboard_gives_them) {
+    start("hotkey", {"--display=window", "--trace=" + dir_ + "/trace.txt"});
+    ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    const TypedKey keys[] = {
+        {"Down", "ch=0x00 scan=0x50 shift=0x00"},
+        {"Up", "ch=0x00 scan=0x48 shift=0x00"},
+        {"shift+Up", "ch=0x00 scan=0x48 shift=0x02"},
+        {"Next", "ch=0x00 scan=0x51 shift=0x00"},  // PgDn
+        {"Prior", "ch=0x00 scan=0x49 shift=0x00"}, // PgUp
+        {"End", "ch=0x00 scan=0x4F shift=0x00"},
+        {"ctrl+End", "ch=0x00 scan=0x75 shift=0x04"},
+        {"ctrl+Home", "ch=0x00 scan=0x77 shift=0x04"},
+        {"F1", "ch=0x00 scan=0x3B shift=0x00"},
+        {"F5", "ch=0x00 scan=0x3F shift=0x00"},
+        {"KP_Up", "ch=0x00 scan=0x48 shift=0x00"},       // keypad 8 without Num Lock
+        {"shift+KP_Up", "ch=0x38 scan=0x48 shift=0x02"}, // with Shift: the digit
+        {"shift+KP_Next", "ch=0x33 scan=0x51 shift=0x02"},
+        {"a", "ch=0x61 scan=0x1E shift=0x00"},
+        {"shift+a", "ch=0x41 scan=0x1E shift=0x02"},
+        {"7", "ch=0x37 scan=0x08 shift=0x00"},
+        {"space", "ch=0x20 scan=0x39 shift=0x00"},
+    };
+    unsigned delivered = 0;
+    for (const TypedKey& k : keys) {
+        SCOPED_TRACE(k.xdotool);
+        type_keys(id, {k.xdotool});
+        ++delivered;
+        ASSERT_TRUE(wait_until([&] { return count_in_trace("key delivered") >= delivered; }, 10));
+        ASSERT_TRUE(waits_for_key(delivered + 1));
+        std::string trace = read_file(dir_ + "/trace.txt");
+        size_t last = trace.rfind("key delivered");
+        EXPECT_EQ(trace.substr(last, trace.find('\n', last) - last),
+                  std::string("key delivered ") + k.bios);
+    }
+    // The space bar selected the first item; two down and Return choose " SHIFT CTRL".
+    type_keys(id, {"Down", "Down", "Return"});
+    EXPECT_EQ(end_of_program(), 0);
+    EXPECT_EQ(read_file(dir_ + "/HotKey.cnf"), std::string("\x90\x19\x02", 3));
+    EXPECT_NE(read_file(dir_ + "/out.txt").find("Capture Screen Hotkey set to:  SHIFT CTRL"),
+              std::string::npos);
+}
+
+TEST_F(WindowHost, closing_the_window_in_the_hotkey_menu_ends_it_without_writing_the_file) {
+#ifndef NX_HAVE_X11
+    GTEST_SKIP() << "closing a window needs the X11 client library";
+#else
+    start("hotkey", {"--display=window", "--trace=" + dir_ + "/trace.txt"});
+    ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    type_keys(id, {"Down", "Down"}); // a choice made but not taken
+    ASSERT_TRUE(wait_until([&] { return count_in_trace("key wait") >= 3; }, 10));
+
+    // What a window manager does for the close button: WM_DELETE_WINDOW.
+    Display* x = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = Window(std::stoul(id));
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, e.xclient.window, False, NoEventMask, &e);
+    XFlush(x);
+    XCloseDisplay(x);
+
+    EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
+    EXPECT_FALSE(fs::exists(dir_ + "/HotKey.cnf"));
+    // It left as Esc leaves: the stored choice (none, so the first) reported.
+    EXPECT_NE(read_file(dir_ + "/out.txt").find("Capture Screen Hotkey set to:  R-SHIFT L-SHIFT"),
+              std::string::npos)
+        << read_file(dir_ + "/out.txt");
+    EXPECT_GE(count_in_trace("key delivered ch=0x1B"), 1u);
+#endif
+}
+
+TEST_F(WindowHost, a_program_waiting_for_a_key_in_the_window_uses_no_cpu) {
+    std::string scr = make_capture("idle", 11, 320, 200, 256);
+    start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr});
+    ASSERT_TRUE(waits_for_key());
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn and settled
+    CpuWhileWaiting m = measure_idle_cpu(program_);
+    ASSERT_GE(m.cpu_ms, 0);
+    std::printf("window host: %ld ms of CPU over %.0f s waiting for a key (%.2f%% of one core)\n",
+                m.cpu_ms, m.seconds, m.percent());
+    RecordProperty("idle_cpu_ms", int(m.cpu_ms));
+    EXPECT_LT(m.percent(), 1.0);
+    type_keys(id, {"Escape"});
+    rusage usage{};
+    int status = wait_exit(program_, 20, &usage);
+    program_ = -1;
+    EXPECT_EQ(status, 0);
+    std::printf("window host: %ld ms of CPU for the whole run\n",
+                long(usage.ru_utime.tv_sec * 1000 + usage.ru_utime.tv_usec / 1000 +
+                     usage.ru_stime.tv_sec * 1000 + usage.ru_stime.tv_usec / 1000));
+}
+
+} // namespace
