@@ -28,21 +28,12 @@ const Pane& pane_entry(int16_t pane) {
     return pane_table[pane];
 }
 
-// How one pass of draw_view walks the view.
-struct LinePlan {
-    int16_t along;       // factor along a stored row
-    int16_t group;       // stored rows per screen line
-    int16_t line_pixels; // pixels of a screen line
-    int16_t line_bytes;
-    int16_t start;
-    int16_t end;
-    int16_t step;
-};
+} // namespace
 
 // A line covers the whole view extent, vh pixels when turned, so the last
 // vh mod 8 rows of a turned view show the image like the others and the
 // stored pixels meant for them are not left out.
-LinePlan plan_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane& p) {
+LinePlan plan_view_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane& p) {
     const int16_t vw = view_geometry.view_width, vh = view_geometry.view_height;
     const bool sideways = orientation == 1 || orientation == 2;
     LinePlan plan{};
@@ -74,7 +65,7 @@ LinePlan plan_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane& p) 
 
 // The screen line from the output line: upright rows go to the row strip;
 // turned lines are expanded into a column of bytes and drawn one pixel wide.
-void put_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t out_pixels) {
+void put_view_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t out_pixels) {
     const int16_t vh = view_geometry.view_height;
     switch (orientation) {
     case 1:
@@ -100,7 +91,16 @@ void put_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t o
     }
 }
 
-} // namespace
+void clear_beside_image(const LinePlan& plan, int16_t orientation) {
+    if (orientation == 3) {
+        const int16_t below = int16_t(view_geometry.view_height - plan.start - 1);
+        // Only when rows remain under the image: a fill of 0 rows would still
+        // draw one, across the top of the horizontal scroll bar.
+        if (below > 0) display.fill_rect(int16_t(plan.start + 1), below, 0, plan.line_pixels, 0);
+    } else if (orientation == 1 || orientation == 2) {
+        display.fill_rect(0, view_geometry.view_height, 0, view_geometry.view_width, 0);
+    }
+}
 
 void view_draw_reset() {
     std::memset(view_draw.line, 0, sizeof view_draw.line);
@@ -114,16 +114,9 @@ void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t by
     zx = usable_factor(zx);
     zy = usable_factor(zy);
     const Pane& p = pane_entry(pane);
-    const LinePlan plan = plan_lines(zx, zy, orientation, p);
+    const LinePlan plan = plan_view_lines(zx, zy, orientation, p);
     const bool upright = orientation == 0 || orientation == 3;
-    if (orientation == 3) {
-        const int16_t below = int16_t(view_geometry.view_height - plan.start - 1);
-        // Only when rows remain under the image: a fill of 0 rows would still
-        // draw one, across the top of the horizontal scroll bar.
-        if (below > 0) display.fill_rect(int16_t(plan.start + 1), below, 0, plan.line_pixels, 0);
-    } else if (!upright) {
-        display.fill_rect(0, view_geometry.view_height, 0, view_geometry.view_width, 0);
-    }
+    clear_beside_image(plan, orientation);
 
     int16_t out_pixels = plan.line_pixels;
     for (int16_t line = plan.start; line != plan.end && out_pixels != 0;
@@ -147,7 +140,7 @@ void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t by
             }
             // A line whose first row found no data stays background.
             if (!end_of_data || fetched > 1) invert_rows(view_draw.line, 1, out_pixels);
-            put_line(plan, orientation, line, out_pixels);
+            put_view_line(plan, orientation, line, out_pixels);
         }
         if (key_waiting()) break;
     }

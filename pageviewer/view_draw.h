@@ -33,6 +33,36 @@ void view_draw_reset();
 void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t bytes_per_row,
                int16_t orientation, int16_t pane);
 
+// How one painting walks the view, shared by the painting from a work file
+// and the painting from a DCX page: the factor along a stored row, the
+// stored rows per screen line, the size of a screen line, and the lines from
+// start to end (exclusive) by step. Turned and upside-down views start at the
+// right or bottom edge, or where the image ends when it is smaller than the
+// view.
+struct LinePlan {
+    int16_t along;       // factor along a stored row
+    int16_t group;       // stored rows per screen line
+    int16_t line_pixels; // pixels of a screen line
+    int16_t line_bytes;
+    int16_t start;
+    int16_t end;
+    int16_t step;
+};
+
+struct Pane;
+
+// The plan for factors 1 to 8, the orientation and the pane's oriented size.
+LinePlan plan_view_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane& p);
+
+// Clears what no line of the plan paints: the rows under an upside-down image
+// that is shorter than the view, and the whole view before a turned one.
+void clear_beside_image(const LinePlan& plan, int16_t orientation);
+
+// Draws the output line (view_draw.line, out_pixels reduced and complemented
+// pixels) as screen line `line`: upright into the row strip, upside down
+// mirrored, turned as a column of the view.
+void put_view_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t out_pixels);
+
 // Pane 0 from the image size (rows and columns exchanged for orientations 1
 // and 2), one pane, total rows, and the view size from the screen size.
 void set_image_size(int16_t orientation, int16_t rows, int16_t bytes_per_row);
