@@ -125,7 +125,9 @@ int single_image_viewer(const char* file_name, int zx, int zy) {
     int32_t available = 0;
     vfile_begin(&available);
     ViewerState v{};
-    v.file = vfile_open(file_name, 2);
+    // Opened for reading only: the viewer never writes the image, and asking
+    // for write access would refuse a read-only file that it can show.
+    v.file = vfile_open(file_name, 0);
     if (v.file < 0) {
         message_wait("could not open file:", file_name);
         vfile_end();

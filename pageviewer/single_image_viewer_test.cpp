@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -360,6 +363,18 @@ TEST_F(SingleImageViewer, a_missing_file_says_could_not_open_file_and_its_name) 
     EXPECT_EQ(host.waits, 1);
     EXPECT_EQ(message_row_text, "could not open file: " + path);
     EXPECT_EQ(vfile_table.block, 0);
+}
+
+TEST_F(SingleImageViewer, a_read_only_work_file_is_shown) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string path = image_file(25, 100);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    set_text_writer(record_text);
+    message_row_text.clear();
+    run(path);
+    EXPECT_EQ(message_row_text, "");
+    EXPECT_GT(host.polls, 0) << "the view was painted";
 }
 
 TEST_F(SingleImageViewer, without_a_memory_block_the_image_is_read_from_disk_and_shown_the_same) {
