@@ -5,6 +5,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/conversion_test_support.h"
+#include "pc/spawn_for_tests.h"
 #include "viewer/display_select.h"
 
 namespace {
@@ -359,6 +360,37 @@ TEST_F(ConversionRun, a_parameter_file_that_cannot_be_created_stops_the_run_befo
               std::string::npos)
         << host_.console_text;
     EXPECT_FALSE(was_recorded("args")) << "the format program was not started";
+}
+
+TEST_F(ConversionRun, nxview_with_q_ends_with_status_1_when_the_program_fails_else_shows_the_box) {
+    install_standin(1);
+    install_settings_records(1);
+    write_file(dir_ / "secret.scr", as_text(scrambled_copy(capture_256())));
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "-Q" : "without -Q");
+        std::vector<std::string> args = {"--adapter=cga",
+                                         "--keys=Return",
+                                         "--screenshot=" + (dir_ / "box%d.txt").string(),
+                                         (dir_ / "secret.scr").string(),
+                                         "-E" + program_dir(),
+                                         "-I" + intermediate_dir()};
+        if (quiet) {
+            args.push_back("-Q");
+        }
+        const pc::ProgramRun r = pc::run_program_file(NX_BIN_DIR "/nxview", args, dir_.string());
+        EXPECT_EQ(r.status, quiet ? 1 : 0) << r.err;
+        EXPECT_EQ(run_files_left(), quiet) << "the three files stay only after -Q";
+        if (quiet) {
+            EXPECT_TRUE(fs::exists(in_intermediate("nxview.tmp")));
+            EXPECT_TRUE(fs::exists(in_intermediate("piktshot.b&w")));
+            EXPECT_TRUE(fs::exists(in_intermediate("tempscr.scr")));
+        } else {
+            EXPECT_NE(read_file(dir_ / "box1.txt")
+                          .find("Not enough memory to spawn the format "
+                                "program qvb.exe"),
+                      std::string::npos);
+        }
+    }
 }
 
 } // namespace
