@@ -144,10 +144,26 @@ inline bool wait_until(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
-// The CPU time (user and system) a running process has used, in
-// milliseconds, from /proc; -1 when it cannot be read.
-inline long cpu_ms(pid_t pid) {
-    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+// The CPU time a running process has used, in microseconds: from
+// /proc/PID/schedstat (nanoseconds on a CPU) where the kernel keeps it, else
+// user and system time from /proc/PID/stat in clock ticks; -1 when neither
+// can be read.
+inline long cpu_us(pid_t pid) {
+    std::string proc = "/proc/" + std::to_string(pid);
+    // Every thread's time: SDL and the libraries under it may start threads.
+    long long ns_total = 0;
+    bool have = false;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator(proc + "/task", ec)) {
+        std::istringstream sched(read_file(task.path().string() + "/schedstat"));
+        long long ns = -1;
+        if (sched >> ns && ns >= 0) {
+            ns_total += ns;
+            have = true;
+        }
+    }
+    if (have) return long(ns_total / 1000);
+    std::string stat = read_file(proc + "/stat");
     size_t paren = stat.rfind(')');
     if (paren == std::string::npos) return -1;
     std::istringstream fields(stat.substr(paren + 2));
@@ -159,7 +175,7 @@ inline long cpu_ms(pid_t pid) {
         if (i == 15) stime = std::stol(field);
     }
     if (utime < 0 || stime < 0) return -1;
-    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
+    return (utime + stime) * 1000000 / sysconf(_SC_CLK_TCK);
 }
 
 // How long the CPU tests watch a waiting program: NX_IDLE_SECONDS, else 3.
@@ -170,9 +186,9 @@ inline double idle_seconds() {
 }
 
 struct CpuWhileWaiting {
-    long cpu_ms = -1;
+    long cpu_us = -1;
     double seconds = 0;
-    double percent() const { return seconds > 0 ? cpu_ms / (seconds * 10.0) : 100; }
+    double percent() const { return seconds > 0 ? cpu_us / (seconds * 1e4) : 100; }
 };
 
 // The CPU time a process uses over idle_seconds() of doing nothing but
@@ -180,10 +196,10 @@ struct CpuWhileWaiting {
 inline CpuWhileWaiting measure_idle_cpu(pid_t pid) {
     CpuWhileWaiting m;
     m.seconds = idle_seconds();
-    long before = cpu_ms(pid);
+    long before = cpu_us(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(m.seconds));
-    long after = cpu_ms(pid);
-    if (before >= 0 && after >= 0) m.cpu_ms = after - before;
+    long after = cpu_us(pid);
+    if (before >= 0 && after >= 0) m.cpu_us = after - before;
     return m;
 }
 

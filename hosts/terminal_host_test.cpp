@@ -163,10 +163,11 @@ TEST_F(TerminalHost, a_program_waiting_for_a_key_in_the_terminal_uses_no_cpu) {
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     CpuWhileWaiting m = measure_idle_cpu(pid);
-    ASSERT_GE(m.cpu_ms, 0);
-    std::printf("terminal host: %ld ms of CPU over %.0f s waiting for a key (%.2f%% of one core)\n",
-                m.cpu_ms, m.seconds, m.percent());
-    RecordProperty("idle_cpu_ms", int(m.cpu_ms));
+    ASSERT_GE(m.cpu_us, 0);
+    std::printf(
+        "terminal host: %.3f ms of CPU over %.0f s waiting for a key (%.4f%% of one core)\n",
+        m.cpu_us / 1000.0, m.seconds, m.percent());
+    RecordProperty("idle_cpu_us", int(m.cpu_us));
     EXPECT_LT(m.percent(), 1.0);
     tmux({"send-keys", "-t", "t", "Escape"});
     ASSERT_TRUE(ended());

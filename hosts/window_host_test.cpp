@@ -89,10 +89,21 @@ class WindowHost : public testing::Test {
         return environment_with({{"DISPLAY", display_}});
     }
 
+    // For the programs in a window: the X, D-Bus and GL libraries that SDL
+    // loads keep memory until the process ends, which a sanitizer build's
+    // leak check would report as the program's own. Leaks of the system's
+    // code are caught by the headless runs.
+    std::vector<std::string> window_env() const {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string options = asan != nullptr && asan[0] != 0 ? std::string(asan) + ":" : "";
+        return environment_with(
+            {{"DISPLAY", display_}, {"ASAN_OPTIONS", options + "detect_leaks=0"}});
+    }
+
     // Starts a program in the test's directory; its output goes to out.txt, err.txt.
     void start(const char* program, std::vector<std::string> args) {
         args.insert(args.begin(), std::string(NX_BIN_DIR) + "/" + program);
-        program_ = spawn(args, env(), dir_, dir_ + "/out.txt", dir_ + "/err.txt");
+        program_ = spawn(args, window_env(), dir_, dir_ + "/out.txt", dir_ + "/err.txt");
         ASSERT_GT(program_, 0);
     }
 
@@ -343,10 +354,10 @@ TEST_F(WindowHost, a_program_waiting_for_a_key_in_the_window_uses_no_cpu) {
     ASSERT_FALSE(id.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn and settled
     CpuWhileWaiting m = measure_idle_cpu(program_);
-    ASSERT_GE(m.cpu_ms, 0);
-    std::printf("window host: %ld ms of CPU over %.0f s waiting for a key (%.2f%% of one core)\n",
-                m.cpu_ms, m.seconds, m.percent());
-    RecordProperty("idle_cpu_ms", int(m.cpu_ms));
+    ASSERT_GE(m.cpu_us, 0);
+    std::printf("window host: %.3f ms of CPU over %.0f s waiting for a key (%.4f%% of one core)\n",
+                m.cpu_us / 1000.0, m.seconds, m.percent());
+    RecordProperty("idle_cpu_us", int(m.cpu_us));
     EXPECT_LT(m.percent(), 1.0);
     type_keys(id, {"Escape"});
     rusage usage{};
