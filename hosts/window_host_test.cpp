@@ -217,19 +217,21 @@ struct CaptureCase {
     const char* name;
     int screen_type;
     unsigned width, height, colours;
+    const char* adapter;
 };
 
 TEST_F(WindowHost,
        a_capture_in_the_window_matches_its_headless_screenshot_and_esc_ends_the_viewer) {
     const CaptureCase cases[] = {
-        {"vga256", 11, 320, 200, 256}, // stretched to 4:3 at twice its width
-        {"ega16", 5, 640, 350, 16},    // stretched to 640 x 480
+        {"vga256", 11, 320, 200, 256, "--adapter=vga"}, // stretched to 4:3 at twice its width
+        {"ega16", 5, 640, 350, 16, "--adapter=ega"},    // stretched to 640 x 480
+        {"herc", 3, 720, 348, 2, "--adapter=hercules"}, // the window grows to 720 x 540
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string scr = make_capture(c.name, c.screen_type, c.width, c.height, c.colours);
         std::string reference = dir_ + "/" + c.name + "_headless.png";
-        ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless",
+        ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless", c.adapter,
                             "--screenshot=" + reference, scr},
                            env(), nullptr, dir_),
                   0);
@@ -237,7 +239,7 @@ TEST_F(WindowHost,
         ASSERT_TRUE(read_png_rgb(reference, &screen));
         ASSERT_EQ(screen.width, c.width);
 
-        start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr});
+        start("nxview", {"--display=window", c.adapter, "--trace=" + dir_ + "/trace.txt", scr});
         ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
         std::string id = window();
         ASSERT_FALSE(id.empty()) << read_file(dir_ + "/err.txt");
@@ -260,6 +262,42 @@ TEST_F(WindowHost,
         EXPECT_EQ(count_in_trace("key delivered ch=0x1B scan=0x01"), 1u);
         fs::remove(dir_ + "/trace.txt");
     }
+}
+
+TEST_F(WindowHost, a_resized_window_shows_the_screen_at_the_largest_whole_multiple_that_fits) {
+    std::string scr = make_capture("resized", 11, 320, 200, 256);
+    std::string reference = dir_ + "/resized_headless.png";
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless",
+                        "--screenshot=" + reference, scr},
+                       env(), nullptr, dir_),
+              0);
+    RgbImage screen;
+    ASSERT_TRUE(read_png_rgb(reference, &screen));
+    start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr});
+    ASSERT_TRUE(waits_for_key());
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    // 1000 x 800 holds 320 x 240 three times: 960 x 720, centred.
+    xdotool({"windowmove", "--sync", id, "0", "0"});
+    xdotool({"windowsize", "--sync", id, "1000", "800"});
+    std::string shot = dir_ + "/resized_window.png";
+    RgbImage seen;
+    unsigned differ = ~0u;
+    wait_until(
+        [&] {
+            if (!shoot(id, shot) || !read_png_rgb(shot, &seen) || seen.width != 1000) return false;
+            differ = pixels_differing(seen, screen);
+            return differ == 0;
+        },
+        10);
+    EXPECT_EQ(seen.width, 1000u);
+    EXPECT_EQ(seen.height, 800u);
+    EXPECT_EQ(differ, 0u);
+    // The border around the 960 x 720 picture is black.
+    EXPECT_EQ(std::memcmp(seen.at(19, 400), "\0\0\0", 3), 0);
+    EXPECT_EQ(std::memcmp(seen.at(500, 39), "\0\0\0", 3), 0);
+    type_keys(id, {"Escape"});
+    EXPECT_EQ(end_of_program(), 0);
 }
 
 struct TypedKey {
