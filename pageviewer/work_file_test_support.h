@@ -57,12 +57,24 @@ struct BuildHost : pc::Host {
     }
     void poll() override {
         ++total_polls;
-        if (pc::key_available() || key_after_polls == 0) return;
-        if (++polls >= key_after_polls) {
+        if (pc::key_available()) return;
+        ++polls;
+        if (key_after_polls == 0) {
+            // A build polls once per output row; this many polls without a
+            // wait means the program spins. The key ends the spin.
+            if (polls >= spin_polls) {
+                ADD_FAILURE() << "polled " << polls << " times for a key without waiting";
+                polls = 0;
+                pc::key_push(key);
+            }
+            return;
+        }
+        if (polls >= key_after_polls) {
             polls = 0;
             pc::key_push(key);
         }
     }
+    static constexpr long spin_polls = 100000;
     void tone(unsigned, unsigned) override {
         ++tones;
         if (on_tone) on_tone();
