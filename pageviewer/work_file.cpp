@@ -8,6 +8,7 @@
 #include "pageviewer/view_draw.h"
 #include "pageviewer/view_geometry.h"
 #include "pageviewer/work_header.h"
+#include "screen/display.h"
 #include "screen/format.h"
 #include "screen/platform.h"
 #include "viewer/settings.h"
@@ -152,6 +153,34 @@ int work_file_ready(int16_t page, int16_t zy, int16_t zx) {
     return open_finished_work_file(record, d);
 }
 
+namespace {
+
+// The screen line where the last group of copy rows would be painted when
+// the copy ends inside it, or -1. Decoding the page shows such a group as
+// background: it reaches past the page's end, and rows read there are all
+// ink. Painted from the copy, the group would show the copy rows it has.
+int16_t cut_group_line(int16_t copy_rows, int16_t first_copy_row, int16_t k, int16_t orientation,
+                       const Pane& reduced) {
+    const int16_t left = int16_t(copy_rows - first_copy_row);
+    if (k <= 1 || left <= 0 || left % k == 0) return -1;
+    const int16_t g = int16_t(left / k);
+    const int16_t vw = view_geometry.view_width, vh = view_geometry.view_height;
+    int16_t line = g;
+    if (orientation == 0 || orientation == 2) {
+        return g < (orientation == 0 ? vh : vw) ? g : int16_t(-1);
+    }
+    // Orientations 3 and 1 are painted from the far edge, starting where the
+    // image ends if it is shorter than the view (as draw_view does).
+    const int16_t lines = orientation == 3 ? vh : vw;
+    const int16_t extent = orientation == 3 ? reduced.rows : reduced.columns;
+    int16_t start = int16_t(lines - 1);
+    if (int32_t(lines) * k > extent) start = int16_t((extent - 1) / k);
+    line = int16_t(start - g);
+    return line >= 0 ? line : int16_t(-1);
+}
+
+} // namespace
+
 // zy equals zx here: work_file_ready answers 1 only for equal factors.
 void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx,
                          [[maybe_unused]] int16_t zy, int16_t orientation) {
@@ -162,7 +191,8 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx,
     if (record.handle < 0 || record.factor < 1 || page < 0 || page >= pane_table_size) return;
     const int16_t factor = record.factor;
     const int16_t b = int16_t(record.row_bytes / factor);
-    int32_t position = work_header_size() + int32_t(first_row / factor) * b;
+    const int16_t first_copy_row = int16_t(first_row / factor);
+    int32_t position = work_header_size() + int32_t(first_copy_row) * b;
     vfile_seek(record.handle, 0, &position);
     const int16_t k = zx == 4 ? 2 : zx == 8 ? 4 : 1;
     // The painting lines up a turned or upside-down image that is shorter than
@@ -178,7 +208,18 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx,
     stored_rows = int16_t((stored_rows + factor - 1) / factor);
     stored_pixels = int16_t(stored_pixels / factor);
     draw_view(record.handle, int16_t(first_pixel / factor), k, k, b, orientation, page);
+    const int16_t cut = key_waiting() ? int16_t(-1)
+                                      : cut_group_line(int16_t(record.row_count / factor),
+                                                       first_copy_row, k, orientation, pane);
     pane = saved;
+    if (cut < 0) return;
+    if (sideways) {
+        display.fill_rect(0, view_geometry.view_height, cut, 1, 0);
+    } else {
+        int16_t width = view_geometry.view_width;
+        if (width > view_line_bytes_max * 8) width = int16_t(view_line_bytes_max * 8);
+        display.fill_rect(cut, 1, 0, width, 0);
+    }
 }
 
 uint16_t wait_key_building(uint16_t* key, uint8_t* shift, int16_t row_bytes, int16_t row_count,
