@@ -171,4 +171,46 @@ TEST_F(QvbRun, help_defines_every_option_and_the_settings_record) {
     }
 }
 
+TEST_F(QvbRun, paths_with_blanks_are_read_whole) {
+    fs::create_directories(at("my pictures"));
+    fs::create_directories(at("work dir"));
+    write_file(at("my pictures") / "shot 1.scr", grey_capture_256(test_picture));
+    const std::string intermediate = (dir_ / "work dir").string() + "\\";
+    write_file(at("nxview.tmp"), (dir_ / "my pictures" / "shot 1.scr").string() + " -i" +
+                                     intermediate + " -e -p0 " + cga_options + "\r\n");
+    ASSERT_EQ(run("@" + dos_dir() + "nxview.tmp"), 0) << err_;
+    View v;
+    ASSERT_TRUE(read_view(at("work dir") / "view.dat", &v));
+    EXPECT_EQ(v.rows, 200);
+}
+
+TEST_F(QvbRun, a_text_capture_is_drawn_cell_by_cell) {
+    CaptureState state;
+    capture_state_defaults(&state);
+    capture_state_for_screen_type(2, &state);
+    CaptureColours colours{};
+    default_text_colours(&colours);
+    std::vector<uint8_t> cells(80 * 25 * 2);
+    for (size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+    // The top left quarter a light grey field (full blocks).
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 40; ++column) {
+            cells[size_t(row * 80 + column) * 2] = 0xDB;
+        }
+    }
+    write_file(at("t.scr"), encode_text_capture(state, colours, cells.data()));
+    ASSERT_EQ(run(parameters(at("t.scr").string(), "-v -w0 -h0 -o0 -r0 -s1100 -f800 -t100 -b0")), 0)
+        << err_;
+    View v;
+    ASSERT_TRUE(read_view(at("view.dat"), &v));
+    EXPECT_EQ(v.bytes_per_row, 80);
+    EXPECT_EQ(v.rows, 300);
+    // Light grey (0xAA) leaves a third ink; the black rest is all ink.
+    EXPECT_NEAR(ink_share(v.image, 0, 0, 320, 144), 1.0 - 170.0 / 255.0, 0.03);
+    EXPECT_EQ(ink_share(v.image, 320, 144, 320, 156), 1.0);
+}
+
 } // namespace
