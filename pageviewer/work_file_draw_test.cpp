@@ -90,10 +90,12 @@ TEST_P(WorkFileDraw, a_view_from_the_copy_equals_the_view_from_the_whole_page) {
     lay_out(s, orientation, factor);
     const int16_t first_row = first_source_row(0, 0, orientation, factor, factor, 1);
     const int16_t first_pixel = first_source_pixel(0, 0, orientation, factor, factor, 1);
+    // A view that starts off the copy's grid of blocks (as turned views of a
+    // large page do) is painted from the block it starts in: the page is
+    // painted from there as well.
     const int16_t f = work_file_factor(work_file_for_factor(factor));
-    // A view that starts off the copy's grid of blocks is painted from the
-    // block it starts in, so it is not the same as the page's.
-    if (first_row % f != 0 || first_pixel % f != 0) GTEST_SKIP() << "not on the copy's blocks";
+    const int16_t block_row = int16_t(first_row / f * f),
+                  block_pixel = int16_t(first_pixel / f * f);
 
     work_files_begin();
     EXPECT_EQ(work_file_ready(1, factor, factor), 0);
@@ -113,10 +115,10 @@ TEST_P(WorkFileDraw, a_view_from_the_copy_equals_the_view_from_the_whole_page) {
     vfile_begin(&available);
     const int file = vfile_open(whole.c_str(), 0);
     ASSERT_GE(file, 0);
-    int32_t position = work_header_size() + int32_t(first_row) * s.bytes_per_row;
+    int32_t position = work_header_size() + int32_t(block_row) * s.bytes_per_row;
     vfile_seek(file, 0, &position);
     clear_screen();
-    draw_view(file, first_pixel, factor, factor, int16_t(s.bytes_per_row), orientation, 1);
+    draw_view(file, block_pixel, factor, factor, int16_t(s.bytes_per_row), orientation, 1);
     const pc::Frame from_page = frame();
     vfile_close(file);
     vfile_end();
