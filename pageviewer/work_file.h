@@ -100,8 +100,11 @@ int work_file_ready(int16_t page, int16_t zy, int16_t zx);
 
 // Paints the view from the work file in use (draw_view on the current page's
 // pane), first_pixel and first_row being the page's stored pixel and row
-// where the view begins (first_source_pixel, first_source_row). Call only
-// after work_file_ready answered 1.
+// where the view begins (first_source_pixel, first_source_row); the view
+// starts at the copy's block that holds them. It shows what decoding the page
+// shows, also where the page ends: a turned or upside-down page shorter than
+// the view lies in the same place, and a group of rows reaching past the
+// page's end is background. Call only after work_file_ready answered 1.
 void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx, int16_t zy,
                          int16_t orientation);
 
@@ -143,7 +146,8 @@ int work_file_needs_build(WorkRecord* record, int16_t index);
 // header: placement in memory when both files are estimated to fit the
 // block, else in memory and on disk. The build starts at page_start, row 0.
 // Returns 1, or 0 when creation failed now or before ("could not create" and
-// the name are shown once, waiting for a key) or the index is not 0 or 1.
+// the name are shown once, waiting for a key), the index is not 0 or 1, or
+// the rows are wider than a page row can be.
 int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16_t row_count,
                      int32_t page_start);
 
@@ -152,7 +156,8 @@ int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16
 // last step stopped and leaves the page decoder where it found it. Exactly
 // row count / factor rows are written. Returns 1 when it built or finished,
 // 0 when the record is not being built or its file is not open (the status
-// line says which) or a write failed.
+// line says which) or a write failed (the copy is then given up and removed
+// like one that could not be created).
 int build_work_file_step(int slot, WorkRecord* record);
 
 // 1 when the record is finished and its file is open for reading (reopened
