@@ -269,7 +269,7 @@ TEST_F(SingleImageViewer, a_turned_view_cut_short_shows_its_one_column_on_a_clea
 // Texts written on the message row.
 std::string message_row_text;
 void record_text(const char* text, int row, int col, int length, uint8_t attribute) {
-    if (row == 24 && attribute == message_attr) message_row_text.assign(text, size_t(length));
+    if (row == message_row() && attribute == message_attr) message_row_text.assign(text, size_t(length));
     put_text_display(text, row, col, length, attribute);
 }
 

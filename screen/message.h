@@ -20,6 +20,9 @@ void status_line(const char* text1, const char* text2);
 void status_number(const char* text, int n);
 // The length of the status line shown on row 24, 0 when none.
 uint16_t status_length();
+// The row the message line is on: 24, or the last whole row of cells on a
+// graphics screen too short for 25 (row 15 of a 200-line screen).
+int message_row();
 
 // Forgets the status line (status_length 0); tests call it.
 void message_reset();

@@ -54,17 +54,22 @@ TEST_F(MessageLine, message_wait_in_graphics_draws_the_text_with_the_font_and_er
     EXPECT_TRUE(cell_is(frame, 24, 20, black));
 }
 
-// On a 200-line screen row 24 lies below the screen: nothing is drawn or
-// erased there, and the key is awaited all the same.
-TEST_F(MessageLine, message_wait_on_a_200_line_screen_draws_nothing_and_still_waits) {
+// On a 200-line screen row 24 lies below the screen: the message goes on the
+// last row of cells that fits, row 15, and is erased there.
+TEST_F(MessageLine, message_wait_on_a_200_line_screen_uses_its_last_row_of_cells) {
+    constexpr Rgb white{0xFF, 0xFF, 0xFF};
     use_cga2_graphics();
-    const pc::Frame before = render();
     pc::Frame during;
     host.on_wait = [&] { during = render(); };
     message_wait("could not open", "x.scr");
     EXPECT_EQ(host.waits, 1);
-    EXPECT_EQ(during.rgb, before.rgb);
-    EXPECT_EQ(render().rgb, before.rgb);
+    // Two colours: the message attribute fills black and the glyphs invert it.
+    EXPECT_TRUE(cells_show(during, 15, 0, "could not open x.scr", white, black));
+    const pc::Frame after = render();
+    for (int col = 0; col < 20; ++col) {
+        EXPECT_TRUE(cell_is(after, 15, col, white)) << col;
+    }
+    EXPECT_TRUE(cell_is(after, 15, 20, black));
 }
 
 TEST_F(MessageLine, a_message_longer_than_79_characters_is_cut_there) {

@@ -18,14 +18,14 @@ std::vector<uint8_t> work_rows(const BitPage& page) {
 
 std::vector<uint8_t> work_file_bytes(const char* tag, int16_t bytes_per_row, int16_t row_count,
                                      uint8_t last_byte, const std::vector<uint8_t>& rows) {
-    std::vector<uint8_t> out(work_file_header_size, 0);
+    std::vector<uint8_t> out(work_file_header_size + rows.size(), 0);
     std::memcpy(out.data(), tag, std::min<size_t>(std::strlen(tag), 8));
     out[8] = uint8_t(uint16_t(bytes_per_row) & 0xFF);
     out[9] = uint8_t(uint16_t(bytes_per_row) >> 8);
     out[10] = uint8_t(uint16_t(row_count) & 0xFF);
     out[11] = uint8_t(uint16_t(row_count) >> 8);
     out[12] = last_byte;
-    out.insert(out.end(), rows.begin(), rows.end());
+    std::copy(rows.begin(), rows.end(), out.begin() + work_file_header_size);
     return out;
 }
 
