@@ -364,7 +364,7 @@ TEST_F(RunTest, console_lines_end_in_a_line_feed_alone) {
     EXPECT_EQ(run({"--display=headless"}, writes_console_lines).out, "one\ntwo\rthree\n");
 }
 
-TEST_F(RunTest, a_display_not_built_yet_runs_headless_with_a_note) {
+TEST_F(RunTest, a_terminal_display_without_a_terminal_runs_headless_with_a_note) {
     Outcome r = run({"--display=terminal", "--keys=a"}, read_until_esc);
     EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.err.find("headless"), std::string::npos) << r.err;
