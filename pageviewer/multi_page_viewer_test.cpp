@@ -1,0 +1,323 @@
+// The multi-page viewer in this process on a VGA screen (a 632 x 461 view):
+// its panes, page steps and factor keys; where each key puts the page
+// decoder (where it stands, the paint mark or the page start); painting cut
+// short by a typed-ahead key; the "building index" box on a scrambled file.
+// Whole views against the page are checked through nxview (viewer tests).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileaccess/scramble.h"
+#include "pageviewer/multi_page_state.h"
+#include "pageviewer/multi_page_viewer.h"
+#include "pageviewer/page_access.h"
+#include "pageviewer/single_image_test_support.h"
+#include "pageviewer/work_file.h"
+#include "screen/box.h"
+#include "tools/capture_writer.h"
+#include "tools/dcx_writer.h"
+#include "viewer/settings.h"
+
+namespace {
+
+using single_image_test::Screen;
+using single_image_test::ScriptHost;
+using single_image_test::TempDir;
+
+struct CountingHost : ScriptHost {
+    int tones = 0;
+    void tone(unsigned, unsigned) override { ++tones; }
+};
+
+// Ink on a grid of lines, so that every group of rows has some.
+BitPage grid_page(int width, int height) {
+    BitPage page;
+    page.width = width;
+    page.height = height;
+    page.ink.assign(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x % 7 == 0 || y % 5 == 0) page.ink[size_t(y) * size_t(width) + size_t(x)] = 1;
+        }
+    }
+    return page;
+}
+
+class MultiPageViewerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        single_image_test::use_screen(Screen::vga);
+        page_decoder_reset();
+        scramble_reset();
+        unsetenv("NXVIEW_SCRAMBLE_KEY");
+        work_files_reset();
+        settings_reset();
+        set_directory(settings.intermediate_directory, dir.path.string().c_str());
+        multi_page_reset();
+    }
+    void TearDown() override {
+        for (int slot = 0; slot < slot_count; ++slot)
+            slot_close(slot);
+        pc::set_host(nullptr);
+        scramble_reset();
+    }
+
+    int open_file(const std::vector<BitPage>& pages, bool scrambled = false) {
+        std::vector<uint8_t> dcx;
+        std::string error;
+        EXPECT_TRUE(encode_dcx(pages, &dcx, &error)) << error;
+        const std::string path = dir.at(scrambled ? "scrambled.dcx" : "pages.dcx");
+        EXPECT_TRUE(write_bytes_file(path, scrambled ? scrambled_copy(dcx) : dcx, &error)) << error;
+        const int slot = slot_open(path.c_str(), 0);
+        EXPECT_EQ(slot, 0);
+        return slot;
+    }
+
+    // Runs the viewer with the keys; after each key, the page decoder's row
+    // and the paint mark when the painting starts (the second poll after the
+    // wait: the first is the wait's own look for the key).
+    void run(int slot, const std::string& keys) {
+        host.script(keys);
+        host.on_wait = [this] { polls_since_wait = 0; };
+        host.on_poll = [this] {
+            if (++polls_since_wait != 2 || host.waits == 0) return;
+            int16_t row = 0;
+            page_row_index(&row);
+            decoder_rows.push_back(row);
+            mark_rows.push_back(multi_page.mark_row);
+            if (on_painting) on_painting();
+        };
+        pc::set_host(&host);
+        multi_page_viewer(slot);
+        pc::set_host(nullptr);
+    }
+
+    CountingHost host;
+    TempDir dir;
+    int polls_since_wait = 0;
+    std::vector<int> decoder_rows, mark_rows;
+    std::function<void()> on_painting;
+};
+
+TEST_F(MultiPageViewerTest,
+       every_pane_starts_with_the_first_page_and_takes_its_own_size_when_shown) {
+    const int slot = open_file({grid_page(800, 300), grid_page(400, 500), grid_page(96, 40)});
+    init_page_panes(slot, 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(pane_table[p].rows, 300);
+        EXPECT_EQ(pane_table[p].columns, 800);
+    }
+    EXPECT_EQ(view_geometry.total_rows, 900);
+    EXPECT_EQ(view_geometry.pane_count, 3);
+    EXPECT_EQ(view_geometry.view_width, 632);
+    EXPECT_EQ(view_geometry.view_height, 461);
+
+    set_page_pane(50, 500, 0, 1);
+    EXPECT_EQ(pane_table[1].rows, 500);
+    EXPECT_EQ(pane_table[1].columns, 400);
+    EXPECT_EQ(view_geometry.total_rows, 1100);
+    // Turned, the page's rows are its pixels across.
+    set_page_pane(12, 40, 1, 2);
+    EXPECT_EQ(pane_table[2].rows, 96);
+    EXPECT_EQ(pane_table[2].columns, 40);
+    EXPECT_EQ(view_geometry.total_rows, 300 + 500 + 96);
+    // A page beyond the pane table changes nothing.
+    set_page_pane(12, 40, 0, pane_table_size);
+    EXPECT_EQ(view_geometry.total_rows, 300 + 500 + 96);
+}
+
+TEST_F(MultiPageViewerTest, only_a_change_between_upright_and_sideways_exchanges_the_panes) {
+    const int slot = open_file({grid_page(800, 300), grid_page(400, 500)});
+    init_page_panes(slot, 2);
+    set_page_pane(50, 500, 0, 1);
+    struct Turn {
+        int16_t from, to;
+        bool exchanged;
+    };
+    const Turn turns[] = {{0, 3, false}, {3, 1, true}, {1, 2, false}, {2, 3, true},
+                          {3, 0, false}, {0, 2, true}, {2, 0, true}};
+    bool sideways = false;
+    for (const Turn& t : turns) {
+        EXPECT_EQ(change_orientation(t.from, t.to, 2), t.to);
+        sideways = sideways != t.exchanged;
+        EXPECT_EQ(pane_table[0].rows, sideways ? 800 : 300) << t.from << " to " << t.to;
+        EXPECT_EQ(pane_table[1].rows, sideways ? 400 : 500) << t.from << " to " << t.to;
+        EXPECT_EQ(pane_table[1].columns, sideways ? 500 : 400) << t.from << " to " << t.to;
+        EXPECT_EQ(view_geometry.total_rows, sideways ? 1200 : 800) << t.from << " to " << t.to;
+    }
+}
+
+TEST_F(MultiPageViewerTest, page_steps_stop_with_a_beep_at_either_end_and_factor_keys_set_both) {
+    pc::set_host(&host);
+    int16_t page = 0;
+    EXPECT_EQ(previous_page(&page), 0);
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(host.tones, 1);
+    EXPECT_EQ(next_page(2, &page), 1);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(next_page(2, &page), 0);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(host.tones, 2);
+    EXPECT_EQ(previous_page(&page), 1);
+    EXPECT_EQ(page, 0);
+    EXPECT_EQ(host.tones, 2);
+
+    int16_t zy = 3, zx = 3;
+    for (const char key : std::string("12348")) {
+        set_both_factors(uint16_t(key), &zy, &zx);
+        EXPECT_EQ(zy, key - '0');
+        EXPECT_EQ(zx, key - '0');
+    }
+    for (const uint16_t other : {uint16_t('5'), uint16_t('0'), uint16_t(key_f1)}) {
+        set_both_factors(other, &zy, &zx);
+        EXPECT_EQ(zy, 8);
+        EXPECT_EQ(zx, 8);
+    }
+}
+
+// At factor 1 on one page of 2287 rows: each step down lies between the
+// paint mark (where the last painting began) and where the decoder stands
+// (its end), so the decoder goes back to the mark; a step up above the mark
+// starts over at the page start; a jump beyond the decoder goes on from
+// where it stands; a repaint of the same view starts at the mark.
+TEST_F(MultiPageViewerTest, each_key_puts_the_decoder_at_the_nearest_place_before_the_view) {
+    const int slot = open_file({grid_page(1728, 2287)});
+    std::string keys = "1";
+    for (int i = 0; i < 22; ++i)
+        keys += ",Down";
+    keys += ",Up,Home,End,PgDn,Up,F2,Down,Up";
+    run(slot, keys);
+    ASSERT_EQ(decoder_rows.size(), 31u);
+    // "1": the same view at factor 1, read again from the mark at row 0.
+    EXPECT_EQ(decoder_rows[0], 0);
+    for (int i = 1; i <= 22; ++i) {
+        EXPECT_EQ(decoder_rows[size_t(i)], 23 * (i - 1)) << "Down " << i;
+        EXPECT_EQ(mark_rows[size_t(i)], 23 * (i - 1)) << "Down " << i;
+    }
+    // The view painted from row 506: one step up, to 483, is above the mark.
+    EXPECT_EQ(decoder_rows[23], 0) << "Up";
+    // Home: the top, where the decoder is not (it stands at 483 + 461).
+    EXPECT_EQ(decoder_rows[24], 0) << "Home";
+    // End, at 2287 - 461 = 1826: on from where the decoder stands, at 461.
+    EXPECT_EQ(decoder_rows[25], 461) << "End";
+    // PgDn on the only page: the same view again, from the mark.
+    EXPECT_EQ(decoder_rows[26], 1826) << "PgDn";
+    EXPECT_EQ(decoder_rows[27], 0) << "Up from 1826 to 1803 is above the mark";
+    // Upside down at the top: the view needs the last 461 stored rows, from
+    // 1826 on; the decoder stands at 1803 + 461 = 2264, the mark at 1803.
+    EXPECT_EQ(decoder_rows[28], 1803) << "F2";
+    // Upside down a step down shows stored rows from 1803 on, above the mark
+    // (1826); a step up again shows them from 1826, below the new mark (1803).
+    EXPECT_EQ(decoder_rows[29], 0) << "Down upside down";
+    EXPECT_EQ(decoder_rows[30], 1803) << "Up upside down";
+    EXPECT_EQ(host.tones, 2 + 2) << "the two work files, the two beeps of PgDn";
+}
+
+TEST_F(MultiPageViewerTest,
+       a_key_typed_while_painting_stops_it_and_a_key_without_meaning_repaints) {
+    const int slot = open_file({grid_page(1728, 2287)});
+    // The reference: the view after "1" and Down, painted whole.
+    std::vector<uint8_t> whole;
+    host.on_wait = [&] {
+        if (host.waits == 3) {
+            pc::Frame f;
+            pc::render_frame(&f);
+            whole = f.rgb;
+        }
+    };
+    host.script("1,Down");
+    pc::set_host(&host);
+    multi_page_viewer(slot);
+    ASSERT_FALSE(whole.empty());
+
+    // Now "x" is already waiting while the view after Down is painted: the
+    // painting reads no row, and "x" has it painted again, whole.
+    SetUp();
+    const int again = open_file({grid_page(1728, 2287)});
+    int rows_when_cut = -1;
+    std::vector<uint8_t> seen;
+    host = CountingHost{};
+    host.on_wait = [&] {
+        if (host.waits == 3) {
+            pc::Frame f;
+            pc::render_frame(&f);
+            seen = f.rgb;
+        }
+    };
+    host.script("1,Down,!x");
+    host.on_poll = [&] {
+        if (host.waits == 2 && rows_when_cut < 0 && multi_page.interrupted) {
+            int16_t row = 0;
+            page_row_index(&row);
+            rows_when_cut = row;
+        }
+    };
+    pc::set_host(&host);
+    multi_page_viewer(again);
+    EXPECT_EQ(seen, whole);
+    // The painting after Down stopped at once: the decoder stands where the
+    // reposition put it, at the mark (row 0); not even the 23 rows up to the
+    // view were read.
+    EXPECT_EQ(rows_when_cut, 0);
+    EXPECT_EQ(host.waits, 3) << "no wait between Down and x";
+}
+
+TEST_F(MultiPageViewerTest, esc_typed_while_painting_ends_the_viewer_without_painting_again) {
+    const int slot = open_file({grid_page(1728, 2287)});
+    host.script("1,!Esc");
+    pc::set_host(&host);
+    EXPECT_EQ(multi_page_viewer(slot), 0);
+    EXPECT_EQ(host.waits, 1);
+}
+
+// The box is drawn when Ctrl-End is read and not waited on; the painting of
+// the last page covers it, so it is looked for when that painting starts.
+TEST_F(MultiPageViewerTest, ctrl_end_on_a_scrambled_file_shows_the_index_box_once) {
+    // The box as it is drawn, from rows 2 to 7 and columns 25 to 53.
+    auto box_region = [] {
+        pc::Frame f;
+        pc::render_frame(&f);
+        std::vector<uint8_t> region;
+        for (int y = 24; y < 96; ++y) {
+            region.insert(region.end(), f.rgb.begin() + (y * 640 + 200) * 3,
+                          f.rgb.begin() + (y * 640 + 432) * 3);
+        }
+        return region;
+    };
+    std::vector<uint8_t> box;
+    {
+        display.fill_rect(0, 480, 0, 640, 0);
+        show_box(index_wait_lines);
+        box = box_region();
+    }
+    for (const bool scrambled : {true, false}) {
+        SCOPED_TRACE(scrambled ? "scrambled" : "plain");
+        SetUp();
+        std::vector<BitPage> pages;
+        for (int i = 0; i < 6; ++i)
+            pages.push_back(grid_page(640 + 16 * i, 500));
+        const int slot = open_file(pages, scrambled);
+        EXPECT_EQ(scramble_file_flag(), scrambled ? 1 : 0);
+        std::vector<bool> box_shown;
+        on_painting = [&] { box_shown.push_back(box_region() == box); };
+        decoder_rows.clear();
+        host = CountingHost{};
+        run(slot, "Ctrl+End,Ctrl+Home,Ctrl+End,PgUp,Ctrl+End");
+        EXPECT_EQ(box_shown, (std::vector<bool>{scrambled, false, false, false, false}));
+        EXPECT_EQ(multi_page.page, 5);
+    }
+}
+
+TEST_F(MultiPageViewerTest, a_file_without_pages_shows_nothing) {
+    std::vector<uint8_t> empty = {0xB1, 0x68, 0xDE, 0x3A, 0, 0, 0, 0};
+    std::string error;
+    ASSERT_TRUE(write_bytes_file(dir.at("empty.dcx"), empty, &error)) << error;
+    const int slot = slot_open(dir.at("empty.dcx").c_str(), 0);
+    pc::set_host(&host);
+    EXPECT_EQ(multi_page_viewer(slot), 0);
+    EXPECT_EQ(host.waits, 0);
+}
+
+}  // namespace
