@@ -30,34 +30,35 @@ enum : int {
 };
 
 struct MultiPageViewer {
-    int slot;            // the file slot of the DCX file
-    int16_t file_pages;  // entries of the file's page table, 0 to 1024
-    int16_t page_count;  // pages offered: at most one per pane of the pane table
-    int16_t page;        // the current page, 0 to page count - 1
-    int16_t zx, zy;      // reduction factors
-    int16_t orientation; // 0 to 3
-    int16_t row, column; // scroll position of the last painting
+    int slot;             // the file slot of the DCX file
+    int16_t file_pages;   // entries of the file's page table, 0 to 1024
+    int16_t page_count;   // pages offered: at most one per pane of the pane table
+    int16_t page;         // the current page, 0 to page count - 1
+    int16_t zx, zy;       // reduction factors
+    int16_t orientation;  // 0 to 3
+    int16_t row, column;  // scroll position of the last painting
     // Asked for by the keys. 32 bits: a step may carry them past the 16-bit
     // range before the clamping brings them back.
     int32_t new_row, new_column;
-    int16_t bytes_per_row; // of the current page, stored (not oriented)
+    int16_t bytes_per_row;  // of the current page, stored (not oriented)
     int16_t rows;
-    int32_t page_start;  // file position of the current page's first row
-    int16_t current_row; // where the page decoder stands
+    int32_t page_start;   // file position of the current page's first row
+    int16_t current_row;  // where the page decoder stands
     int32_t current_position;
-    int16_t mark_row;      // the paint mark: where the last painting from the
-    int32_t mark_position; // DCX file began
-    int16_t target_row;    // first stored row the view needs
-    int16_t first_pixel;   // first pixel of each stored row the view needs
+    int16_t mark_row;       // the paint mark: where the last painting from the
+    int32_t mark_position;  // DCX file began
+    int16_t target_row;     // first stored row the view needs
+    int16_t first_pixel;    // first pixel of each stored row the view needs
     uint16_t change_flags;
-    int16_t redraw;            // the view is to be painted at the top of the next pass
-    int16_t interrupted;       // a key was waiting right after the last painting
-    int16_t index_box_pending; // 1 until the "building index" box has been shown
+    int16_t redraw;             // the view is to be painted at the top of the next pass
+    int16_t interrupted;        // a key was waiting right after the last painting
+    int16_t index_box_pending;  // 1 until the "building index" box has been shown
     uint16_t key;
     uint8_t shift;
     // The status line; it names the pages offered when the file has more than
     // the pane table can lay out.
     char status_text[multi_page_status_size];
+    const char* usual_status_text;  // the one it replaces, or nullptr
 };
 
 extern MultiPageViewer multi_page;
@@ -66,6 +67,12 @@ extern MultiPageViewer multi_page;
 // positions 0, redraw, interrupted and the index box pending). Also for test
 // fixtures.
 void multi_page_reset();
+
+// The start of the viewer on the DCX file in the slot: a fresh view
+// geometry, the state reset, one pane per page offered, the first page open
+// at factor 3 in both directions. Returns the pages offered; 0 for a file
+// without pages.
+int16_t multi_page_open(int slot);
 
 // ---- Pages and panes -----------------------------------------------------------
 

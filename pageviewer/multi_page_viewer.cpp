@@ -41,12 +41,13 @@ void skip_to_target(MultiPageViewer& v) {
 void offer_pages(MultiPageViewer& v) {
     v.page_count = v.file_pages > pane_table_size ? int16_t(pane_table_size) : v.file_pages;
     if (v.page_count == v.file_pages) return;
+    v.usual_status_text = view_geometry.status_text;
     format_string_n(v.status_text, sizeof v.status_text, "%s  First %d of %d pages shown.",
-                    view_geometry.status_text, int(v.page_count), int(v.file_pages));
+                    v.usual_status_text, int(v.page_count), int(v.file_pages));
     view_geometry.status_text = v.status_text;
 }
 
-} // namespace
+}  // namespace
 
 void multi_page_reset() {
     std::memset(&multi_page, 0, sizeof multi_page);
@@ -55,6 +56,7 @@ void multi_page_reset() {
     multi_page.redraw = 1;
     multi_page.interrupted = 1;
     multi_page.index_box_pending = 1;
+    multi_page.usual_status_text = nullptr;
 }
 
 void paint_page_view() {
@@ -73,7 +75,7 @@ void paint_page_view() {
     v.interrupted = key_waiting() ? 1 : 0;
 }
 
-int multi_page_viewer(int slot) {
+int16_t multi_page_open(int slot) {
     // A viewer starts from a fresh geometry: margins, status text, no panes.
     view_geometry_reset();
     multi_page_reset();
@@ -81,16 +83,19 @@ int multi_page_viewer(int slot) {
     v.slot = slot;
     v.file_pages = dcx_page_count(slot);
     if (v.file_pages <= 0) return 0;
-    const char* const status_text = view_geometry.status_text;
     offer_pages(v);
-
     init_page_panes(slot, v.page_count);
     set_view(0, v.zx, v.zy);
     open_dcx_page(slot, 0, &v.bytes_per_row, &v.rows);
     set_page_pane(v.bytes_per_row, v.rows, 0, 0);
     tell_page_row(slot, &v.page_start);
     v.current_position = v.mark_position = v.page_start;
+    return v.page_count;
+}
 
+int multi_page_viewer(int slot) {
+    if (multi_page_open(slot) == 0) return 0;
+    MultiPageViewer& v = multi_page;
     work_files_begin();
     v.key = 0;
     while (v.key != key_esc) {
@@ -105,6 +110,7 @@ int multi_page_viewer(int slot) {
         v.change_flags = 0;
     }
     const int result = work_files_end();
-    view_geometry.status_text = status_text;
+    // The status line names no pages once the viewer is gone.
+    if (v.usual_status_text != nullptr) view_geometry.status_text = v.usual_status_text;
     return result;
 }

@@ -1,0 +1,208 @@
+// The multi-page viewer on the VGA 640 x 480 screen with one 1728 x 2287
+// fax-like DCX page: the time from a key to the repainted view.
+// - key_to_view: the factor key pressed with the view a third down the page,
+//   so the view is painted again where it is, at each factor, decoded from
+//   the DCX page (from the paint mark) or drawn from the page's work file
+//   (built before the timing; none exists at factor 1).
+// - page_key_to_view: PgDn and PgUp in turn between two such pages, each a
+//   new page decoded from its first row, at each factor.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fileaccess/scramble.h"
+#include "fileaccess/slot.h"
+#include "fileaccess/vfile.h"
+#include "fileaccess/wfile.h"
+#include "pageviewer/multi_page_state.h"
+#include "pageviewer/page_access.h"
+#include "pageviewer/strip.h"
+#include "pageviewer/view_draw.h"
+#include "pageviewer/view_geometry.h"
+#include "pageviewer/work_file.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+#include "screen/display.h"
+#include "screen/draw.h"
+#include "screen/draw_layouts.h"
+#include "screen/platform.h"
+#include "tools/dcx_writer.h"
+#include "viewer/settings.h"
+
+namespace {
+
+constexpr int page_width = 1728, page_height = 2287;
+
+// Keys come only when the program waits, so a wait builds all there is and
+// no painting is cut short.
+struct KeyAtWait : pc::Host {
+    void wait_for_key() override { pc::key_push(pc::Key{'x', 0x2D, 0}); }
+};
+KeyAtWait key_at_wait;
+
+// Lines of text-like ink: words of short strokes on lines 30 rows apart,
+// inside white margins, as a typed page scanned at fax resolution.
+BitPage fax_page() {
+    BitPage page;
+    page.width = page_width;
+    page.height = page_height;
+    page.ink.assign(size_t(page_width) * size_t(page_height), 0);
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int line = 120; line + 20 < page_height - 120; line += 30) {
+        int x = 100;
+        while (x < page_width - 100) {
+            const int word = 20 + int(next() % 90);
+            for (int y = line; y < line + 20; ++y) {
+                for (int dx = 0; dx < word && x + dx < page_width - 100; ++dx) {
+                    if (next() % 100 < 35) page.ink[size_t(y) * page_width + size_t(x + dx)] = 1;
+                }
+            }
+            x += word + 12 + int(next() % 20);
+        }
+    }
+    return page;
+}
+
+struct BenchFiles {
+    std::filesystem::path dir;
+    std::string dcx;
+
+    BenchFiles() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nxbench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const BitPage page = fax_page();
+        if (!encode_dcx({page, page}, &bytes, &error)) std::abort();
+        dcx = (dir / "fax.dcx").string();
+        std::ofstream out(dcx, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    ~BenchFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+const BenchFiles& files() {
+    static const BenchFiles f;
+    return f;
+}
+
+// The machine with the VGA viewer screen, the DCX file open in slot 0 and the
+// viewer started on it as multi_page_viewer starts.
+int start_viewer() {
+    pc::machine_reset(pc::MachineConfig{});
+    pc::set_host(&key_at_wait);
+    platform_reset();
+    display_reset();
+    draw_layouts_reset();
+    slots_reset();
+    scramble_reset();
+    wfile_reset();
+    vfile_reset();
+    strip_reset();
+    view_draw_reset();
+    page_decoder_reset();
+    work_files_reset();
+    settings_reset();
+    set_directory(settings.intermediate_directory, files().dir.string().c_str());
+    set_video_mode(0x12);
+    planar16_layout.height = 480;
+    planar16_layout.width = 640;
+    planar16_layout.segment = 0xA000;
+    display.display_class = display_graphics;
+    display.screen_kind = kind_planar16;
+    display.screen_width = 640;
+    display.screen_height = 480;
+    display.fill_rect = planar16_fill_rect;
+    display.xor_bitmap = planar16_xor_bitmap;
+    const int slot = slot_open(files().dcx.c_str(), 0);
+    if (slot < 0 || multi_page_open(slot) != 2) std::abort();
+    return slot;
+}
+
+// One key as the viewer's loop takes it: the key table, the change flags,
+// then the painting at the top of the next pass.
+void key_and_paint(uint16_t key) {
+    multi_page_key(key, 0);
+    work_change_flags();
+    ViewGeometry& g = view_geometry;
+    g.covered_rows = int16_t(multi_page.zy * g.view_height);
+    g.covered_columns = int16_t(multi_page.zx * g.view_width);
+    paint_page_view();
+}
+
+void finish(int slot) {
+    work_files_end();
+    slot_close(slot);
+    pc::set_host(nullptr);
+}
+
+void key_to_view(benchmark::State& state) {
+    const int16_t factor = int16_t(state.range(0));
+    const bool from_work_files = state.range(1) != 0;
+    const int slot = start_viewer();
+    const uint16_t factor_key = uint16_t('0' + factor);
+    if (from_work_files) {
+        // The wait after the first painting builds both work files.
+        work_files_begin();
+        paint_page_view();
+        uint16_t key = 0;
+        uint8_t shift = 0;
+        wait_key_building(&key, &shift, multi_page.bytes_per_row, multi_page.rows, slot,
+                          multi_page.page_start);
+        if (work_files.record[0].state != work_finished ||
+            work_files.record[1].state != work_finished) {
+            state.SkipWithError("the work files were not built");
+        }
+    }
+    multi_page.new_row = multi_page.rows / 3;
+    multi_page.change_flags = change_reposition;
+    key_and_paint(factor_key);
+    if (work_file_ready(0, factor, factor) != (from_work_files && factor != 1 ? 1 : 0)) {
+        state.SkipWithError("the view is not painted from where it should be");
+    }
+    for (auto _ : state)
+        key_and_paint(factor_key);
+    state.counters["views"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    finish(slot);
+}
+
+void page_key_to_view(benchmark::State& state) {
+    const int16_t factor = int16_t(state.range(0));
+    const int slot = start_viewer();
+    key_and_paint(uint16_t('0' + factor));
+    bool down = true;
+    for (auto _ : state) {
+        key_and_paint(down ? key_pgdn : key_pgup);
+        down = !down;
+    }
+    state.counters["views"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    finish(slot);
+}
+
+}  // namespace
+
+BENCHMARK(key_to_view)
+    ->ArgNames({"factor", "work_files"})
+    ->ArgsProduct({{1, 2, 3, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(page_key_to_view)
+    ->ArgName("factor")
+    ->DenseRange(1, 4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
