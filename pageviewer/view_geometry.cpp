@@ -2,7 +2,6 @@
 
 #include "screen/platform.h"
 
-ViewGeometry view_geometry;
 Pane pane_table[pane_table_size];
 
 namespace {
@@ -41,15 +40,25 @@ int16_t pane_limit() {
     return count > pane_table_size ? int16_t(pane_table_size) : count;
 }
 
+// The record as a run starts: the fixed margins and status text, factor 1.
+ViewGeometry start_geometry() {
+    ViewGeometry g{};
+    g.right_margin = view_right_margin;
+    g.bottom_margin = view_bottom_margin;
+    g.horizontal_factor = 1;
+    g.vertical_factor = 1;
+    g.status_text = "Press F1 for Help.";
+    return g;
+}
+
 }  // namespace
 
+// Both viewers read the margins and the status text from the first view on,
+// so the record holds them from the start of the program.
+ViewGeometry view_geometry = start_geometry();
+
 void view_geometry_reset() {
-    view_geometry = ViewGeometry{};
-    view_geometry.right_margin = view_right_margin;
-    view_geometry.bottom_margin = view_bottom_margin;
-    view_geometry.horizontal_factor = 1;
-    view_geometry.vertical_factor = 1;
-    view_geometry.status_text = "Press F1 for Help.";
+    view_geometry = start_geometry();
     for (Pane& p : pane_table) p = Pane{};
 }
 

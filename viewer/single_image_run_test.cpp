@@ -206,3 +206,39 @@ TEST_F(SingleImageRun, a_file_that_is_no_work_file_is_refused_on_the_message_lin
 }
 
 } // namespace
+
+namespace {
+
+// The status line under the view holds "Press F1 for Help." in the font,
+// glyphs one row below its top line and one pixel in, on every screen: it
+// is what tells a user where the keys are.
+TEST_F(SingleImageRun, the_status_line_tells_where_help_is_on_every_screen) {
+    const view_model::Image img = view_model::test_image(25, 100, 15);
+    const char text[] = "Press F1 for Help.";
+    for (const ScreenCase& screen : {vga, cga, hercules}) {
+        SCOPED_TRACE(screen.adapter);
+        const pc::ProgramRun run = view(screen, work_file(img), "Esc");
+        ASSERT_EQ(run.status, 0) << run.err;
+        pc::Frame frame;
+        ASSERT_TRUE(shot(0, &frame));
+        const int top = screen.height - 19 + 7 + 1;
+        auto at = [&](int x, int y) {
+            const uint8_t* p = &frame.rgb[(size_t(y) * frame.width + size_t(x)) * 3];
+            return (p[0] << 16) | (p[1] << 8) | p[2];
+        };
+        const int paper = at(0, top);   // column 0 lies left of the first glyph
+        int wrong = 0;
+        for (int k = 0; text[k] != '\0'; ++k) {
+            const uint8_t* glyph = font_glyph(uint8_t(text[k]));
+            for (int gy = 0; gy < 12 && top + gy < screen.height; ++gy) {
+                for (int gx = 0; gx < 8; ++gx) {
+                    const bool ink = (glyph[gy] >> (7 - gx)) & 1;
+                    if ((at(1 + k * 8 + gx, top + gy) != paper) != ink) ++wrong;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+}  // namespace
