@@ -180,7 +180,13 @@ void refuse_seek(FileSlot* s, int32_t* position) {
 // the file refused the seek.
 bool seek_scrambled(int slot, FileSlot* s, int32_t target) {
     const int32_t current = slot_current_position(*s);
-    if (target == current) {
+    // A seek to where the slot stands reads nothing, provided the reading
+    // state belongs to that place. With the buffer emptied it may not: a
+    // refused seek drops the buffered bytes without descrambling them, and a
+    // seek past the end stands at its target with the state of the file's
+    // end. Then the seek restarts from the index like any other, so neither
+    // the bytes delivered next nor the restart point recorded are wrong.
+    if (target == current && s->end > 0) {
         index_record(current, slot);
         return true;
     }

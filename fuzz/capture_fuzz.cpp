@@ -1,0 +1,44 @@
+// A capture file through nxview on every adapter: capture_open and
+// read_leading_records, the choice of the screen, and the text or graphics
+// restore (or the boxes of a capture the display cannot show, left with
+// Esc). A capture stored with the capture opening is also read scrambled,
+// as a writer of scrambled captures stores it.
+//
+// Every run must end by itself with status 0, or 4 for a screen type the
+// viewer cannot set, and a run with status 0 leaves no file open.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr uint8_t capture_opening[6] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
+
+void view(pc::Adapter adapter, const std::string& path) {
+    const int status = fuzz::run_headless(fuzz::Program::nxview, adapter, {path});
+    fuzz::check(status == 0 || status == 4, "nxview ended with a status it never gives");
+    fuzz::check(status != 0 || fuzz::open_dos_files() == 0, "nxview left a file open");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::scratch_path("capture.scr");
+    fuzz::write_file(path, data, size);
+    for (pc::Adapter adapter :
+         {pc::Adapter::vga, pc::Adapter::ega, pc::Adapter::cga, pc::Adapter::hercules}) {
+        view(adapter, path);
+    }
+    if (size >= sizeof capture_opening &&
+        std::memcmp(data, capture_opening, sizeof capture_opening) == 0) {
+        const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
+        fuzz::write_file(path, stored.data(), stored.size());
+        view(pc::Adapter::vga, path);
+    }
+    return 0;
+}

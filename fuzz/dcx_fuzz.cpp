@@ -1,0 +1,138 @@
+// A DCX file through nxview's multi-page viewer: page by page through the
+// first pages at a different factor and orientation on each, to the end of
+// each page and back, then a jump to the last page and back to the first,
+// with the work files built between keys (from the memory block, or on disk
+// when the machine has no memory for it) and keys typed ahead that cut
+// paintings and building short. Before the run the page access reads every
+// page's rows on its own, with a seek back to a remembered row.
+//
+// Each input runs on one adapter and memory size, chosen by its bytes; a
+// file with the DCX opening is also read scrambled. Every run must end by
+// itself with status 0 and leave no file open.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileaccess/slot.h"
+#include "fuzz/fuzz_support.h"
+#include "pageviewer/page_access.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
+// Pages visited one by one; the jump to the last page reaches the rest.
+constexpr int pages_walked = 12;
+// Rows read per page by the page access on its own.
+constexpr int rows_read = 4096;
+
+// The pages the page table names, counted as dcx_page_count counts them.
+int page_count(const uint8_t* data, size_t size) {
+    if (size < 4 || std::memcmp(data, dcx_opening, 4) != 0) {
+        return 0;
+    }
+    int pages = 0;
+    for (size_t at = 4; at + 4 <= size && pages < dcx_max_pages; at += 4) {
+        if ((data[at] | data[at + 1] | data[at + 2] | data[at + 3]) == 0) {
+            break;
+        }
+        ++pages;
+    }
+    return pages;
+}
+
+std::string walk_script(int pages) {
+    static const char* const factors[] = {"3", "1", "2", "4", "8"};
+    static const char* const orientations[] = {"F5", "F4", "F3", "F2"};
+    std::string keys = "F1,Down,Right,";
+    for (int p = 0; p < pages && p < pages_walked; ++p) {
+        keys += std::string(factors[p % 5]) + "," + orientations[p % 4] + ",End,Up,Home,";
+        keys += p % 2 == 0 ? "!Down,!Right," : "Shift+Down,Left,";
+        keys += "PgDn,";
+    }
+    keys += "Ctrl+End,3,F5,End,Down,PgUp,Up,Ctrl+Home,PgUp,2,!3,!Esc";
+    return keys;
+}
+
+// The page access alone: every page opened, its rows read, and a seek back
+// to the place remembered halfway giving the same row again.
+void read_pages(const std::string& path) {
+    fuzz::fuzz_reset_all(pc::Adapter::vga);
+    const int slot = slot_open(path.c_str(), 0);
+    if (slot < 0) {
+        return;
+    }
+    if (is_dcx_file(slot)) {
+        const int16_t pages = dcx_page_count(slot);
+        fuzz::check(pages >= 0 && pages <= dcx_max_pages, "a page count outside the table");
+        for (int16_t page = 0; page < pages && page < pages_walked; ++page) {
+            int16_t width = 0;
+            int16_t rows = 0;
+            open_dcx_page(slot, page, &width, &rows);
+            fuzz::check(width >= 0 && width <= page_row_buffer_size && rows >= 0,
+                        "a page whose rows do not fit the row buffer");
+            uint8_t row[page_row_buffer_size + 8];
+            uint8_t again[page_row_buffer_size + 8];
+            const int pixels = width * 8;
+            int32_t mark_position = 0;
+            int16_t mark_row = 0;
+            int16_t got_at_mark = 0;
+            const int limit = rows < rows_read ? rows : rows_read;
+            for (int r = 0; r < limit; ++r) {
+                if (r == limit / 2) {
+                    tell_page_row(slot, &mark_position);
+                    page_row_index(&mark_row);
+                }
+                std::memset(row, 0xA5, sizeof row);
+                const int16_t got = read_page_row(slot, row, int16_t(pixels), 0);
+                fuzz::check(got >= 0 && got <= pixels, "a row of more pixels than asked for");
+                fuzz::check(row[(pixels + 7) / 8] == 0xA5, "a row written behind its last byte");
+                if (r == limit / 2) {
+                    got_at_mark = got;
+                    std::memcpy(again, row, sizeof row);
+                }
+            }
+            if (limit > 0) {
+                seek_page_row(slot, mark_position, mark_row);
+                std::memset(row, 0xA5, sizeof row);
+                const int16_t got = read_page_row(slot, row, int16_t(pixels), 0);
+                fuzz::check(got == got_at_mark && std::memcmp(row, again, sizeof row) == 0,
+                            "a row read again after a seek back differs");
+            }
+        }
+    }
+    slot_close(slot);
+}
+
+void view(pc::Adapter adapter, const std::string& path, const std::string& keys,
+          unsigned memory_kb) {
+    const int status =
+        fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, keys, memory_kb);
+    fuzz::check(status == 0, "nxview did not end with status 0");
+    fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::scratch_path("pages.dcx");
+    fuzz::write_file(path, data, size);
+    read_pages(path);
+
+    static const pc::Adapter adapters[] = {pc::Adapter::cga, pc::Adapter::vga,
+                                           pc::Adapter::hercules, pc::Adapter::ega};
+    const uint32_t hash = fuzz::input_hash(data, size);
+    const std::string keys = walk_script(page_count(data, size));
+    const unsigned memory_kb = (hash >> 2) % 3 == 0 ? 0 : 512;
+    view(adapters[hash % 4], path, keys, memory_kb);
+    if (size >= sizeof dcx_opening && std::memcmp(data, dcx_opening, sizeof dcx_opening) == 0 &&
+        (hash >> 4) % 2 == 0) {
+        const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
+        fuzz::write_file(path, stored.data(), stored.size());
+        read_pages(path);
+        view(adapters[(hash >> 5) % 4], path, keys, memory_kb);
+    }
+    return 0;
+}

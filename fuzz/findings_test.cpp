@@ -1,0 +1,84 @@
+// What the fuzz targets found, each as a small test of its own that fails
+// without the fix. The inputs themselves are in fuzz/crashers/<target>/ and
+// are replayed by the fuzz_<target>_replay tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileaccess/scramble.h"
+#include "fileaccess/slot.h"
+#include "fuzz/fuzz_support.h"
+#include "pc/machine.h"
+
+namespace {
+
+// A capture-like file of n bytes: the capture opening, then bytes that tell
+// their position.
+std::vector<uint8_t> capture_like(size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = uint8_t((i * 7 + i / 251) & 0xFF);
+    }
+    const uint8_t opening[] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
+    std::copy(std::begin(opening), std::end(opening), bytes.begin());
+    return bytes;
+}
+
+class ScrambledSlotFinding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::machine_reset();
+        slots_reset();
+        scramble_reset();
+        plain_ = capture_like(12000);
+        const std::vector<uint8_t> stored = fuzz::scrambled(plain_.data(), plain_.size());
+        path_ = fuzz::scratch_path("finding.scr");
+        fuzz::write_file(path_, stored.data(), stored.size());
+        slot_ = slot_open(path_.c_str(), 0);
+        ASSERT_EQ(slot_, 0);
+        ASSERT_EQ(scramble_file_flag(), 1);
+    }
+    void TearDown() override { slot_close(slot_); }
+
+    // Reads n bytes where the slot says it stands and compares them with the
+    // plain file there.
+    void expect_plain_bytes_at_current_position(int n) {
+        int32_t where = 0;
+        slot_seek(slot_, 1, &where);
+        ASSERT_GE(where, 0);
+        std::vector<uint8_t> got(static_cast<size_t>(n));
+        ASSERT_EQ(slot_read(slot_, got.data(), n), n);
+        EXPECT_EQ(got, std::vector<uint8_t>(plain_.begin() + where, plain_.begin() + where + n))
+            << "at " << where;
+    }
+
+    std::vector<uint8_t> plain_;
+    std::string path_;
+    int slot_ = -1;
+};
+
+// Found by scrambled_slot: a refused seek drops the buffered bytes without
+// descrambling them, so the reading state no longer belongs to the place the
+// slot stands; a seek there from the current position then took the state
+// as it was, delivered wrong bytes and recorded a wrong restart point.
+TEST_F(ScrambledSlotFinding, a_seek_to_the_current_position_after_a_refused_seek_reads_plain_bytes) {
+    int32_t before_start = -100;
+    slot_seek(slot_, 0, &before_start);
+    ASSERT_LT(before_start, 0);
+    expect_plain_bytes_at_current_position(32);
+}
+
+TEST_F(ScrambledSlotFinding, a_restart_point_recorded_after_a_refused_seek_is_not_wrong) {
+    int32_t before_start = -100;
+    slot_seek(slot_, 0, &before_start);
+    int32_t here = 0;
+    slot_seek(slot_, 1, &here);   // records a restart point where the slot stands
+    int32_t back = here + 10;
+    slot_seek(slot_, 0, &back);
+    ASSERT_EQ(back, here + 10);
+    expect_plain_bytes_at_current_position(64);
+}
+
+}  // namespace

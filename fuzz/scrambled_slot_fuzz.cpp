@@ -1,0 +1,233 @@
+// The scrambled slot: a file and a sequence of seeks and reads. The file is
+// stored twice, plain and as a writer of scrambled files stores it, and both
+// are read through file slot 0 with the same read window and the same
+// operations; every read must deliver the same bytes and every seek pass
+// back the same position, and each slot's bytes must be the plain file's own
+// at the position it reports.
+//
+// Input:
+//   byte 0      flags: bit 0 the DCX opening (else the capture opening),
+//               bits 1-2 the read window (none, an offset alone, an offset
+//               and a length of at least 6)
+//   bytes 1-2   file length less the opening, 15 bits (the file is
+//               longer than the input, so refills and the seek index are
+//               reached with small inputs)
+//   bytes 3-4   window offset; bytes 5-6 window length
+//   byte 7      n, the length of the pattern the file's bytes repeat
+//   n bytes     the pattern
+//   the rest    operations of 4 bytes: code, then a 24-bit little-endian
+//               value; code % 4 = 0 read value % 9000 bytes, 1 to 3 seek
+//               from the window start, the current position or the end by
+//               the value less 2^23 (scaled down when it is large)
+// NX_FUZZ_VERBOSE in the environment lists the operations and their results.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileaccess/scramble.h"
+#include "fileaccess/slot.h"
+#include "fileaccess/slot_state.h"
+#include "fuzz/fuzz_support.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr uint8_t capture_opening[6] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
+constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
+constexpr size_t head_size = 8;
+constexpr size_t op_size = 4;
+constexpr size_t op_limit = 200;
+constexpr int read_limit = 9000;
+
+struct Op {
+    int code;
+    int32_t value;
+};
+
+// What one pass over a file gave, per operation: the count or position, the
+// bytes a read delivered, and whether the slot stood at a known place before
+// it. After a refused seek the slot has no data and no place a caller was
+// told of, so a seek from the current position then counts from wherever
+// the buffering left the file, which differs between a plain and a
+// scrambled slot; such results are checked against the file's bytes but not
+// compared with each other until a seek from the start or the end.
+struct Pass {
+    bool opened = false;
+    int scrambled_flag = 0;
+    std::vector<int32_t> results;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<bool> anchored;
+};
+
+int32_t seek_value(uint32_t raw) {
+    int32_t v = int32_t(raw) - (1 << 23);
+    // Most seeks that matter land within a few times the file length; the
+    // far ones keep their sign and reach a little beyond.
+    if (v > 200000 || v < -200000) {
+        v /= 64;
+    }
+    return v;
+}
+
+// Runs the operations on the file in slot 0 and checks each read against the
+// plain file's bytes at the position the slot reports, with the window's
+// offset added.
+Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, int32_t* length,
+         const std::vector<uint8_t>& model) {
+    slots_reset();
+    scramble_reset();
+    slot_use_window(offset, length);
+    Pass pass;
+    const int slot = slot_open(path.c_str(), 0);
+    pass.opened = slot == 0;
+    if (slot < 0) {
+        return pass;
+    }
+    fuzz::check(slot == 0, "the first open takes slot 0");
+    pass.scrambled_flag = scramble_file_flag();
+    std::vector<uint8_t> buffer(read_limit);
+    const size_t window = size_t(*offset);
+    // The position the slot stands at, as its seeks report it and its reads
+    // advance it; negative after a refused seek.
+    int64_t where = 0;
+    bool anchored = true;
+    const bool verbose = std::getenv("NX_FUZZ_VERBOSE") != nullptr;
+    if (verbose) {
+        std::fprintf(stderr, "%s: %zu bytes, window offset %d length %d, extent %d\n",
+                     path.c_str(), model.size(), int(*offset), int(*length), int(slot_in_use(slot)->extent));
+    }
+    for (const Op& op : ops) {
+        pass.anchored.push_back(anchored);
+        if (verbose) {
+            static const char* const names[] = {"read", "seek set", "seek cur", "seek end"};
+            std::fprintf(stderr, "  at %lld: %s %d\n", (long long)where, names[op.code],
+                         int(op.value));
+        }
+        if (op.code == 0) {
+            const int got = slot_read(slot, buffer.data(), int(op.value));
+            fuzz::check(got >= 0 && got <= op.value, "a read delivers 0 to n bytes");
+            pass.results.push_back(got);
+            pass.bytes.emplace_back(buffer.begin(), buffer.begin() + got);
+            if (got > 0) {
+                fuzz::check(where >= 0, "a read delivered bytes after a refused seek");
+                const size_t at = window + size_t(where);
+                fuzz::check(at + size_t(got) <= model.size(), "a read delivered past the file");
+                fuzz::check(std::memcmp(buffer.data(), model.data() + at, size_t(got)) == 0,
+                            "a read delivered bytes that are not the plain file's");
+            }
+            where += got;
+            if (verbose) {
+                std::fprintf(stderr, "    got %d\n", got);
+            }
+        } else {
+            int32_t position = op.value;
+            slot_seek(slot, op.code - 1, &position);
+            pass.results.push_back(position);
+            pass.bytes.emplace_back();
+            where = position;
+            if (verbose) {
+                std::fprintf(stderr, "    at %d\n", int(position));
+            }
+            if (position < 0) {
+                anchored = false;
+            } else if (op.code != 2) {
+                anchored = true;
+            }
+        }
+    }
+    slot_close(slot);
+    fuzz::check(scramble_file_flag() == 0, "closing slot 0 clears the scrambled-file flag");
+    return pass;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < head_size) {
+        return 0;
+    }
+    const int flags = data[0];
+    const size_t length = size_t(data[1] | (data[2] << 8)) & 0x7FFF;
+    int32_t offset = int32_t(data[3] | (data[4] << 8));
+    int32_t window_length = int32_t(data[5] | (data[6] << 8));
+    const size_t pattern_size = data[7];
+    if (size < head_size + pattern_size) {
+        return 0;
+    }
+    const uint8_t* pattern = data + head_size;
+    switch ((flags >> 1) & 3) {
+    case 0:
+        offset = 0;
+        window_length = 0;
+        break;
+    case 1:
+        window_length = 0;
+        break;
+    default:
+        // A window shorter than the six bytes of an opening cannot be told
+        // scrambled (and holds no capture or DCX header either way).
+        if (window_length < 6) {
+            window_length = 6;
+        }
+        break;
+    }
+
+    // The plain bytes: the opening, then the pattern over and over, each
+    // round changed a little so that equal stretches do not hide a wrong
+    // offset.
+    std::vector<uint8_t> plain(6 + length);
+    std::memcpy(plain.data(), (flags & 1) ? dcx_opening : capture_opening, 6);
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t p = pattern_size > 0 ? pattern[i % pattern_size] : 0;
+        plain[6 + i] = uint8_t(p + (pattern_size > 0 ? i / pattern_size : i) * 7);
+    }
+    // Before the window start: bytes of no file the viewer knows.
+    std::vector<uint8_t> junk(static_cast<size_t>(offset));
+    for (size_t i = 0; i < junk.size(); ++i) {
+        junk[i] = uint8_t(i * 13 + 1);
+    }
+    std::vector<uint8_t> plain_file = junk;
+    plain_file.insert(plain_file.end(), plain.begin(), plain.end());
+    std::vector<uint8_t> scrambled_file = junk;
+    const std::vector<uint8_t> stored = fuzz::scrambled(plain.data(), plain.size());
+    scrambled_file.insert(scrambled_file.end(), stored.begin(), stored.end());
+
+    std::vector<Op> ops;
+    for (size_t at = head_size + pattern_size; at + op_size <= size && ops.size() < op_limit;
+         at += op_size) {
+        const uint32_t raw = uint32_t(data[at + 1] | (data[at + 2] << 8) | (data[at + 3] << 16));
+        Op op;
+        op.code = data[at] % 4;
+        op.value = op.code == 0 ? int32_t(raw % read_limit) : seek_value(raw);
+        ops.push_back(op);
+    }
+
+    pc::machine_reset();
+    const std::string plain_path = fuzz::scratch_path("plain.scr");
+    const std::string scrambled_path = fuzz::scratch_path("scrambled.scr");
+    fuzz::write_file(plain_path, plain_file.data(), plain_file.size());
+    fuzz::write_file(scrambled_path, scrambled_file.data(), scrambled_file.size());
+
+    const Pass expected = run(plain_path, ops, &offset, &window_length, plain_file);
+    const Pass got = run(scrambled_path, ops, &offset, &window_length, plain_file);
+    fuzz::check(expected.opened == got.opened, "one file opened and the other did not");
+    if (!expected.opened) {
+        return 0;
+    }
+    fuzz::check(expected.scrambled_flag == 0, "a plain file was taken as scrambled");
+    fuzz::check(got.scrambled_flag == 1, "a scrambled file was not recognised");
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (!expected.anchored[i] || !got.anchored[i]) {
+            continue;
+        }
+        fuzz::check(expected.results[i] == got.results[i],
+                    "a read or seek of the scrambled file differs from the plain file's");
+        fuzz::check(expected.bytes[i] == got.bytes[i],
+                    "the scrambled file delivered other bytes than the plain file");
+    }
+    return 0;
+}

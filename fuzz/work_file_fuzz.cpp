@@ -1,0 +1,48 @@
+// A work file through nxview's single-image viewer at every factor and
+// orientation, scrolled to its end at each, with the help box and keys typed
+// ahead that cut paintings short, on the CGA, VGA and Hercules screens from
+// the memory block, and on the EGA screen from disk.
+//
+// Every run must end by itself with status 0 and leave no file open.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "pc/machine.h"
+
+namespace {
+
+// Each factor, then each orientation at it, scrolled down and to the end.
+const std::string every_view =
+    "F1,Down,Right,"
+    "1,F5,End,F4,End,F3,End,F2,End,"
+    "2,F5,End,F4,End,F3,End,F2,End,"
+    "3,F5,End,F4,End,F3,End,F2,End,"
+    "4,F5,End,F4,End,F3,End,F2,End,"
+    "8,F5,End,F4,End,F3,End,F2,End,"
+    "1,Home,PgDn,!Down,!Shift+Down,Left,Up,PgUp,Ctrl+End,Ctrl+Home,x,Esc";
+
+void view(pc::Adapter adapter, const std::string& path, unsigned memory_kb) {
+    const int status =
+        fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, every_view, memory_kb);
+    fuzz::check(status == 0, "nxview did not end with status 0");
+    fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::scratch_path("view.dat");
+    fuzz::write_file(path, data, size);
+    // Painting a view costs the emulated adapter far more than the viewer,
+    // so each input is shown on one adapter, chosen by its bytes; the EGA
+    // run has no memory for the block and reads the file from disk.
+    switch (fuzz::input_hash(data, size) % 4) {
+    case 0: view(pc::Adapter::cga, path, 512); break;
+    case 1: view(pc::Adapter::vga, path, 512); break;
+    case 2: view(pc::Adapter::hercules, path, 512); break;
+    default: view(pc::Adapter::ega, path, 0); break;
+    }
+    return 0;
+}
