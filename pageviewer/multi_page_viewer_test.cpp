@@ -310,6 +310,91 @@ TEST_F(MultiPageViewerTest, ctrl_end_on_a_scrambled_file_shows_the_index_box_onc
     }
 }
 
+// DCX files whose pages do not fit the decoder or lie: each is paged through
+// at every factor and orientation, scrolled to its ends, and the viewer ends
+// on Esc as usual.
+struct HostileCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+void put32(std::vector<uint8_t>& v, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A DCX file of one page at offset 12: the header fields the decoder reads,
+// then the row data.
+std::vector<uint8_t> one_page(uint8_t planes, uint16_t bytes_per_line, uint16_t ymin, uint16_t ymax,
+                              const std::vector<uint8_t>& data, size_t header_bytes = 128) {
+    std::vector<uint8_t> file;
+    put32(file, 987654321);
+    put32(file, 12);
+    put32(file, 0);
+    std::vector<uint8_t> header(128, 0);
+    header[6] = uint8_t(ymin);
+    header[7] = uint8_t(ymin >> 8);
+    header[10] = uint8_t(ymax);
+    header[11] = uint8_t(ymax >> 8);
+    header[65] = planes;
+    header[66] = uint8_t(bytes_per_line);
+    header[67] = uint8_t(bytes_per_line >> 8);
+    header.resize(header_bytes);
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+std::vector<HostileCase> hostile_cases() {
+    std::vector<HostileCase> cases;
+    cases.push_back({"a header cut short", one_page(1, 80, 0, 99, {}, 60)});
+    cases.push_back({"Ymax below Ymin", one_page(1, 80, 50, 10, {0xC5, 0x00})});
+    cases.push_back({"30000 rows with hardly any data", one_page(1, 10, 0, 29999, {0xFF, 0xAA})});
+    cases.push_back(
+        {"rows of 400 bytes", one_page(1, 400, 0, 600, std::vector<uint8_t>(900, 0x55))});
+    cases.push_back({"planes times bytes past 16 bits", one_page(255, 65535, 0, 40, {0x12})});
+    cases.push_back({"one row of one byte", one_page(1, 1, 7, 7, {0x0F})});
+    cases.push_back(
+        {"runs that repeat nothing", one_page(1, 8, 0, 300, std::vector<uint8_t>(300, 0xC0))});
+    std::vector<uint8_t> beyond;
+    put32(beyond, 987654321);
+    put32(beyond, 0x7FFFFFF0);
+    put32(beyond, 0x00001000);
+    put32(beyond, 0);
+    cases.push_back({"pages beyond the end of the file", beyond});
+    std::vector<uint8_t> same = one_page(1, 20, 0, 200, std::vector<uint8_t>(200, 0x3C));
+    std::vector<uint8_t> many;
+    put32(many, 987654321);
+    for (int k = 0; k < 1024; ++k)
+        put32(many, 4 + 4 * 1024 + 4);
+    put32(many, 0);
+    many.insert(many.end(), same.begin() + 12, same.end());
+    cases.push_back({"1024 entries naming one page", many});
+    return cases;
+}
+
+TEST_F(MultiPageViewerTest, pages_that_do_not_fit_or_lie_are_paged_through_without_a_fault) {
+    const std::string keys =
+        "1,End,Right*3,2,F4,End,3,F3,End,Shift+Right,4,F2,End,Down*3,8,PgDn,Ctrl+End,Up,"
+        "Ctrl+Home,F5,1,End,Down,PgUp";
+    for (const HostileCase& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::string error;
+        ASSERT_TRUE(write_bytes_file(dir.at("hostile.dcx"), c.bytes, &error)) << error;
+        const int slot = slot_open(dir.at("hostile.dcx").c_str(), 0);
+        ASSERT_EQ(slot, 0);
+        host = CountingHost{};
+        host.script(keys);
+        pc::set_host(&host);
+        EXPECT_EQ(multi_page_viewer(slot), 0);
+        pc::set_host(nullptr);
+        EXPECT_EQ(host.escs, 1) << "the viewer ended on the first Esc after the keys";
+        EXPECT_LE(view_geometry.pane_count, pane_table_size);
+        slot_close(slot);
+    }
+}
+
 TEST_F(MultiPageViewerTest, a_file_without_pages_shows_nothing) {
     std::vector<uint8_t> empty = {0xB1, 0x68, 0xDE, 0x3A, 0, 0, 0, 0};
     std::string error;
