@@ -38,7 +38,7 @@ int16_t read_group(int slot, const LinePlan& plan, int16_t out_pixels, int16_t f
     return out_pixels;
 }
 
-} // namespace
+}  // namespace
 
 void draw_dcx_view(int slot, int16_t first_pixel, int16_t zx, int16_t zy, int16_t* current_row,
                    int16_t orientation, int16_t page) {

@@ -65,7 +65,7 @@ void clamp_one(int32_t* value, int32_t extent, int32_t covered, uint16_t* flags)
     }
 }
 
-} // namespace
+}  // namespace
 
 void clamp_new_position() {
     MultiPageViewer& v = multi_page;

@@ -66,7 +66,7 @@ void go_to_last_page(MultiPageViewer& v) {
     v.change_flags |= change_new_page;
 }
 
-} // namespace
+}  // namespace
 
 void multi_page_key(uint16_t key, uint8_t shift) {
     MultiPageViewer& v = multi_page;
@@ -84,24 +84,12 @@ void multi_page_key(uint16_t key, uint8_t shift) {
         show_viewer_help();
         v.change_flags |= change_rewind;
         break;
-    case key_f2:
-        turn(v, 3);
-        break;
-    case key_f3:
-        turn(v, 2);
-        break;
-    case key_f4:
-        turn(v, 1);
-        break;
-    case key_f5:
-        turn(v, 0);
-        break;
-    case key_home:
-        v.change_flags |= change_to_top;
-        break;
-    case key_up:
-        scroll_up(v, shift);
-        break;
+    case key_f2: turn(v, 3); break;
+    case key_f3: turn(v, 2); break;
+    case key_f4: turn(v, 1); break;
+    case key_f5: turn(v, 0); break;
+    case key_home: v.change_flags |= change_to_top; break;
+    case key_up: scroll_up(v, shift); break;
     case key_pgup:
         if (previous_page(&v.page)) {
             v.change_flags |= change_new_page;
@@ -119,12 +107,8 @@ void multi_page_key(uint16_t key, uint8_t shift) {
         v.new_row = v.row;
         v.change_flags |= change_reposition;
         break;
-    case key_end:
-        v.change_flags |= change_to_end;
-        break;
-    case key_down:
-        scroll_down(v, shift);
-        break;
+    case key_end: v.change_flags |= change_to_end; break;
+    case key_down: scroll_down(v, shift); break;
     case key_pgdn:
         if (next_page(v.page_count, &v.page)) {
             v.change_flags |= change_new_page;
@@ -132,9 +116,7 @@ void multi_page_key(uint16_t key, uint8_t shift) {
             page_refused(v);
         }
         break;
-    case key_ctrl_end:
-        go_to_last_page(v);
-        break;
+    case key_ctrl_end: go_to_last_page(v); break;
     case key_ctrl_home:
         v.page = 0;
         v.change_flags |= change_new_page | change_to_top;

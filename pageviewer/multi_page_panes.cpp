@@ -17,7 +17,7 @@ bool sideways(int16_t orientation) {
     return orientation == 1 || orientation == 2;
 }
 
-} // namespace
+}  // namespace
 
 void set_both_factors(uint16_t key, int16_t* zy, int16_t* zx) {
     switch (key) {
@@ -25,11 +25,8 @@ void set_both_factors(uint16_t key, int16_t* zy, int16_t* zx) {
     case '2':
     case '3':
     case '4':
-    case '8':
-        *zy = *zx = int16_t(key - '0');
-        break;
-    default:
-        break;
+    case '8': *zy = *zx = int16_t(key - '0'); break;
+    default: break;
     }
 }
 
