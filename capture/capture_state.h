@@ -99,6 +99,16 @@ static_assert(offsetof(CaptureState, text_flag) == 100);
 
 enum : int16_t { capture_kind_text = 1, capture_kind_graphics = 2 };
 
+// Adapter groups of a capture state: the display the capture was taken on.
+enum : uint8_t {
+    group_ega_vga_16 = 0,
+    group_hercules = 1,
+    group_mono_text = 2,
+    group_colour_text = 3,
+    group_256 = 4,
+    group_cga = 5,
+};
+
 // The colour tables of the open capture. The colour map is reset to the
 // identity after a state record and before a colour map record; the palette
 // (16 attribute-controller values) and the DAC (256 triples of 0 to 63) are

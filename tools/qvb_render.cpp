@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "capture/capture_reader.h"
+#include "capture/capture_state.h"
 #include "screen/font8x12.h"
 #include "screen/platform.h"
 
 namespace {
-
-enum : uint8_t {
-    group_ega_vga_16 = 0,
-    group_hercules = 1,
-    group_mono_text = 2,
-    group_colour_text = 3,
-    group_256 = 4,
-    group_cga = 5,
-};
 
 constexpr int graphics_height_max = 4800;
 constexpr int text_rows_max = 100;

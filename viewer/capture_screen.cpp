@@ -4,20 +4,6 @@
 #include "screen/platform.h"
 #include "viewer/display_select.h"
 
-namespace {
-
-// Adapter groups of the capture state.
-enum : uint8_t {
-    group_ega_vga_16 = 0,
-    group_hercules = 1,
-    group_mono_text = 2,
-    group_colour_text = 3,
-    group_256 = 4,
-    group_cga = 5,
-};
-
-}  // namespace
-
 int capture_screen_type(const CaptureState& s) {
     switch (s.adapter_group) {
     case group_ega_vga_16:
