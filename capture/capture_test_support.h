@@ -24,6 +24,7 @@
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"
+#include "viewer/system_reset.h"
 
 namespace capture_test {
 
@@ -88,15 +89,7 @@ struct Bytes {
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pc::machine_reset();
-        platform_reset();
-        display_reset();
-        set_text_writer(nullptr);
-        message_reset();
-        slots_reset();
-        scramble_reset();
-        capture_reader_reset();
-        capture_stores_reset();
+        system_reset(pc::MachineConfig{});
         pc::set_host(&host_);
         std::string pattern = (std::filesystem::temp_directory_path() / "nxcap-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

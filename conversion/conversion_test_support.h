@@ -38,6 +38,7 @@
 #include "screen/window.h"
 #include "tools/capture_writer.h"
 #include "viewer/settings.h"
+#include "viewer/system_reset.h"
 
 namespace conversion_test {
 
@@ -170,20 +171,7 @@ class ConversionTest : public ::testing::Test {
     void reset(pc::Adapter adapter) {
         pc::MachineConfig config;
         config.adapter = adapter;
-        pc::machine_reset(config);
-        platform_reset();
-        display_reset();
-        draw_layouts_reset();
-        set_text_writer(nullptr);
-        message_reset();
-        slots_reset();
-        scramble_reset();
-        wfile_reset();
-        vfile_reset();
-        view_geometry_reset();
-        capture_reader_reset();
-        capture_stores_reset();
-        settings_reset();
+        system_reset(config);
         pc::set_host(&host_);
         if (dir_.empty()) {
             std::string pattern = (fs::temp_directory_path() / "nxconv-XXXXXX").string();

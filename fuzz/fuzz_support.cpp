@@ -6,28 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "capture/capture_reader.h"
-#include "capture/capture_state.h"
 #include "fileaccess/scramble.h"
-#include "fileaccess/slot.h"
-#include "fileaccess/vfile.h"
-#include "fileaccess/wfile.h"
 #include "hotkey/hotkey.h"
-#include "pageviewer/page_access.h"
-#include "pageviewer/strip.h"
-#include "pageviewer/view_draw.h"
-#include "pageviewer/view_geometry.h"
-#include "pageviewer/work_file.h"
 #include "pc/host.h"
 #include "pc/machine_state.h"
 #include "pc/run.h"
-#include "screen/display.h"
-#include "screen/draw_layouts.h"
-#include "screen/message.h"
-#include "screen/platform.h"
-#include "screen/window.h"
 #include "viewer/nxview.h"
-#include "viewer/settings.h"
+#include "viewer/system_reset.h"
 
 namespace fuzz {
 
@@ -79,24 +64,7 @@ void fuzz_reset_all(pc::Adapter adapter, unsigned memory_kb) {
     pc::MachineConfig config;
     config.adapter = adapter;
     config.memory_kb = memory_kb;
-    pc::machine_reset(config);
-    platform_reset();
-    display_reset();
-    draw_layouts_reset();
-    set_text_writer(nullptr);
-    message_reset();
-    settings_reset();
-    slots_reset();
-    scramble_reset();
-    wfile_reset();
-    vfile_reset();
-    capture_reader_reset();
-    capture_stores_reset();
-    page_decoder_reset();
-    view_geometry_reset();
-    strip_reset();
-    view_draw_reset();
-    work_files_reset();
+    system_reset(config);
     hotkey_reset();
 }
 

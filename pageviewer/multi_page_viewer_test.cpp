@@ -49,13 +49,8 @@ class MultiPageViewerTest : public testing::Test {
   protected:
     void SetUp() override {
         single_image_test::use_screen(Screen::vga);
-        page_decoder_reset();
-        scramble_reset();
         unsetenv("NXVIEW_SCRAMBLE_KEY");
-        work_files_reset();
-        settings_reset();
         set_directory(settings.intermediate_directory, dir.path.string().c_str());
-        multi_page_reset();
     }
     void TearDown() override {
         for (int slot = 0; slot < slot_count; ++slot)

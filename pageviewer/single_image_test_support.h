@@ -29,6 +29,7 @@
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"
+#include "viewer/system_reset.h"
 
 namespace single_image_test {
 
@@ -87,18 +88,7 @@ inline void use_screen(Screen s, unsigned memory_kb = 512) {
                      : s == Screen::vga ? pc::Adapter::vga
                                         : pc::Adapter::hercules;
     config.memory_kb = memory_kb;
-    pc::machine_reset(config);
-    platform_reset();
-    display_reset();
-    draw_layouts_reset();
-    set_text_writer(nullptr);
-    message_reset();
-    slots_reset();
-    wfile_reset();
-    vfile_reset();
-    view_geometry_reset();
-    strip_reset();
-    view_draw_reset();
+    system_reset(config);
     display.cell_width = font_cell_width;
     display.cell_height = font_cell_height;
     display.bytes_per_glyph_row = 1;

@@ -33,6 +33,7 @@
 #include "screen/window.h"
 #include "tools/dcx_writer.h"
 #include "viewer/settings.h"
+#include "viewer/system_reset.h"
 
 namespace work_file_test {
 
@@ -189,23 +190,8 @@ class WorkFileTest : public ::testing::Test {
     void reset(unsigned memory_kb) {
         pc::MachineConfig config;
         config.memory_kb = memory_kb;
-        pc::machine_reset(config);
-        platform_reset();
-        display_reset();
-        draw_layouts_reset();
-        set_text_writer(nullptr);
-        message_reset();
-        slots_reset();
-        scramble_reset();
+        system_reset(config);
         unsetenv("NXVIEW_SCRAMBLE_KEY");
-        wfile_reset();
-        vfile_reset();
-        page_decoder_reset();
-        view_geometry_reset();
-        view_draw_reset();
-        strip_reset();
-        work_files_reset();
-        settings_reset();
         if (dir_.empty()) {
             std::string pattern = (std::filesystem::temp_directory_path() / "nxwf-XXXXXX").string();
             ASSERT_NE(mkdtemp(pattern.data()), nullptr);

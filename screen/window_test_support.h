@@ -17,6 +17,7 @@
 #include "screen/font8x12.h"
 #include "screen/message.h"
 #include "screen/platform.h"
+#include "screen/screen_reset.h"
 #include "screen/window.h"
 
 namespace window_test {
@@ -44,16 +45,11 @@ constexpr Rgb black{0, 0, 0};
 constexpr Rgb green{0x00, 0xAA, 0x00};   // colour 2 of the 16-colour modes
 constexpr Rgb grey{0xAA, 0xAA, 0xAA};    // colour 7
 
-// Resets machine, platform, display state, text writer and status line.
+// The machine with the adapter and the screen layer reset.
 inline void reset_all(pc::Adapter adapter, WaitHost* host) {
     pc::MachineConfig config;
     config.adapter = adapter;
-    pc::machine_reset(config);
-    platform_reset();
-    display_reset();
-    draw_layouts_reset();
-    set_text_writer(nullptr);
-    message_reset();
+    screen_reset(config);
     pc::set_host(host);
 }
 

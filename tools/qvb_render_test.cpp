@@ -14,6 +14,7 @@
 #include "screen/window.h"
 #include "tools/qvb_render.h"
 #include "tools/qvb_test_support.h"
+#include "viewer/system_reset.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ class QvbRender : public QvbTest {
   public:
     void SetUp() override {
         QvbTest::SetUp();
-        pc::machine_reset();
-        platform_reset();
-        display_reset();
-        set_text_writer(nullptr);
-        message_reset();
-        slots_reset();
-        scramble_reset();
-        capture_reader_reset();
-        capture_stores_reset();
+        system_reset(pc::MachineConfig{});
         pc::set_host(nullptr);
     }
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "screen/window.h"
 #include "viewer/display_select.h"
 #include "viewer/settings.h"
+#include "viewer/system_reset.h"
 
 namespace display_test {
 
@@ -33,22 +34,11 @@ struct WaitHost : pc::Host {
     }
 };
 
-inline void reset_machine(pc::Adapter adapter) {
+// Every store of the system, on a machine with the adapter.
+inline void reset_all(pc::Adapter adapter, WaitHost* host) {
     pc::MachineConfig config;
     config.adapter = adapter;
-    pc::machine_reset(config);
-    platform_reset();
-}
-
-// Machine, platform, display state, layouts, settings and capture stores.
-inline void reset_all(pc::Adapter adapter, WaitHost* host) {
-    reset_machine(adapter);
-    display_reset();
-    draw_layouts_reset();
-    set_text_writer(nullptr);
-    message_reset();
-    settings_reset();
-    capture_stores_reset();
+    system_reset(config);
     pc::set_host(host);
 }
 
