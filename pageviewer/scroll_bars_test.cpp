@@ -11,6 +11,8 @@
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"
+#include "screen/screen_reset.h"
+#include "screen/window_test_support.h"
 
 namespace {
 
@@ -32,19 +34,8 @@ void use_glyphs() {
 
 // The screen a viewer shows on a VGA 640 × 480 screen (mode 0x12).
 void use_vga_640x480() {
-    pc::machine_reset();
-    display_reset();
-    draw_layouts_reset();
-    set_video_mode(0x12);
-    planar16_layout.height = 480;
-    planar16_layout.width = 640;
-    planar16_layout.segment = 0xA000;
-    display.display_class = display_graphics;
-    display.screen_kind = kind_planar16;
-    display.screen_width = 640;
-    display.screen_height = 480;
-    display.fill_rect = planar16_fill_rect;
-    display.xor_bitmap = planar16_xor_bitmap;
+    screen_reset(pc::MachineConfig{});
+    window_test::use_vga_graphics();
     use_glyphs();
 }
 
