@@ -45,32 +45,10 @@ protected:
         for (std::string& e : entries) envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> words{NX_BIN_DIR "/hotkey", "--display=headless"};
+        std::vector<std::string> words{"--display=headless"};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
-        const std::string out = at("out/stdout.txt"), err = at("out/stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addchdir_np(&actions, at("work").c_str());
-        pc::ProgramRun r;
-        pid_t pid;
-        const int started =
-            posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (started != 0) return r;
-        int wstatus = 0;
-        if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-        r.out = pc::read_whole_file(out);
-        r.err = pc::read_whole_file(err);
-        return r;
+        return pc::run_program_file(NX_BIN_DIR "/hotkey", words, at("out"), envp.data(),
+                                    at("work"));
     }
     std::string at(const std::string& name) const { return dir + "/" + name; }
     // The DOS form of a scratch path: '\' between the names.

@@ -29,10 +29,12 @@ inline std::string read_whole_file(const std::string& path) {
     return s.str();
 }
 
-// Runs program with args (without argv[0]); scratch_dir takes the files of
-// its standard output and error.
+// Runs program with args (without argv[0]) in the environment envp, in
+// work_dir when it is not empty; scratch_dir takes the files of its standard
+// output and error.
 inline ProgramRun run_program_file(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& scratch_dir) {
+                                   const std::string& scratch_dir, char* const* envp,
+                                   const std::string& work_dir = std::string()) {
     ProgramRun run;
     std::string out_path = scratch_dir + "/stdout.txt";
     std::string err_path = scratch_dir + "/stderr.txt";
@@ -43,13 +45,14 @@ inline ProgramRun run_program_file(const std::string& program, const std::vector
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!work_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid;
-    int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return run;
     int wstatus = 0;
@@ -57,6 +60,12 @@ inline ProgramRun run_program_file(const std::string& program, const std::vector
     run.out = read_whole_file(out_path);
     run.err = read_whole_file(err_path);
     return run;
+}
+
+// The same in the tests' own environment and directory.
+inline ProgramRun run_program_file(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& scratch_dir) {
+    return run_program_file(program, args, scratch_dir, environ);
 }
 
 }  // namespace pc
