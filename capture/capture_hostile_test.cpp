@@ -17,20 +17,7 @@ using HostileTest = CaptureTest;
 // behind it are still read: each fixture ends in a palette record whose
 // values show that the reader stayed in step.
 TEST_F(HostileTest, leading_records_longer_than_their_store_are_cut_and_read_past) {
-    struct Case {
-        const char* name;
-        int type;
-        int length;
-        int store_size;
-    };
-    const Case cases[] = {
-        {"header of 200 bytes", record_header, 200, capture_header_size},
-        {"state of 190 bytes", record_state, 190, capture_state_size},
-        {"colour map of 300 bytes", record_colour_map, 300, colour_map_size},
-        {"palette of 40 bytes", record_palette, 40, palette_size},
-        {"DAC of 1000 bytes", record_dac, 1000, dac_size},
-    };
-    for (const Case& c : cases) {
+    for (const OversizedRecord& c : oversized_records) {
         SCOPED_TRACE(c.name);
         capture_stores_reset();
         Bytes b;

@@ -86,6 +86,22 @@ struct Bytes {
     }
 };
 
+// Leading records longer than their store: the record type, its length and
+// the size of the store it is read into.
+struct OversizedRecord {
+    const char* name;
+    int type;
+    int length;
+    int store_size;
+};
+inline const OversizedRecord oversized_records[] = {
+    {"header of 200 bytes", record_header, 200, capture_header_size},
+    {"state of 190 bytes", record_state, 190, capture_state_size},
+    {"colour map of 300 bytes", record_colour_map, 300, colour_map_size},
+    {"palette of 40 bytes", record_palette, 40, palette_size},
+    {"DAC of 1000 bytes", record_dac, 1000, dac_size},
+};
+
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -42,18 +42,7 @@ Bytes rows_of(int rows, int pixels) {
 // their store, a negative length, a record cut short.
 void leading_record_cases(std::vector<Hostile>* out) {
     const CaptureState shown = state_for_type(screen_ega_640x200x16);
-    struct Case {
-        const char* name;
-        int type, length, store_size;
-    };
-    const Case cases[] = {
-        {"header of 200 bytes", record_header, 200, capture_header_size},
-        {"state of 190 bytes", record_state, 190, capture_state_size},
-        {"colour map of 300 bytes", record_colour_map, 300, colour_map_size},
-        {"palette of 40 bytes", record_palette, 40, palette_size},
-        {"DAC of 1000 bytes", record_dac, 1000, dac_size},
-    };
-    for (const Case& c : cases) {
+    for (const capture_test::OversizedRecord& c : capture_test::oversized_records) {
         Bytes b = capture_start(shown);
         b.head(c.type, c.length).fill(size_t(c.store_size), 0x21);
         b.fill(size_t(c.length - c.store_size), 0x5A);
