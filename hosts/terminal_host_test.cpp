@@ -239,4 +239,51 @@ TEST_F(TerminalHost, a_graphics_capture_is_drawn_in_half_block_cells) {
     expect_terminal_given_back();
 }
 
+TEST_F(TerminalHost, what_the_format_program_writes_stays_off_the_picture_and_on_the_users_screen) {
+    // A format program that says something before it converts: the real one
+    // behind a script in the current directory, the program directory of a
+    // run without -E.
+    std::vector<uint8_t> pixels(320 * 200, 1);
+    std::string png = dir_ + "/grey.png", scr = dir_ + "/grey.scr";
+    ASSERT_TRUE(write_indexed_png(png, 320, 200, pixels, {0, 0, 0, 128, 128, 128}));
+    ASSERT_EQ(
+        run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png, "--screen-type=11", scr},
+                 env(), nullptr, dir_),
+        0);
+    fs::copy_file(std::string(NX_BIN_DIR) + "/piktshot.&", dir_ + "/piktshot.&");
+    {
+        std::ofstream script(dir_ + "/qvb.exe");
+        script << "#!/bin/sh\necho 'QVB-WORDS to stdout'\necho 'QVB-WORDS to stderr' >&2\n"
+               << "exec '" << NX_BIN_DIR << "/qvb.exe' \"$@\"\n";
+    }
+    fs::permissions(dir_ + "/qvb.exe", fs::perms::owner_all);
+    std::string trace = dir_ + "/trace.txt";
+    start("nxview", {"--display=terminal", "--adapter=cga", "--trace=" + trace, scr});
+    auto key_waits = [&] {
+        std::string t = read_file(trace);
+        size_t n = 0;
+        for (size_t at = t.find("key wait"); at != std::string::npos;
+             at = t.find("key wait", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(wait_until([&] { return key_waits() == 1; }, 15));
+    ASSERT_TRUE(shows("Press Return to start conversion,")) << screen();
+    tmux({"send-keys", "-t", "t", "Enter"});
+    // The single-image viewer shows the result.
+    ASSERT_TRUE(wait_until([&] { return key_waits() == 2; }, 30)) << read_file(trace);
+    ASSERT_TRUE(wait_until([&] { return screen().find("\u2580") != std::string::npos; }, 15))
+        << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(screen().find("QVB-WORDS"), std::string::npos) << screen();
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    std::string after = screen();
+    EXPECT_NE(after.find("QVB-WORDS to stdout"), std::string::npos) << after;
+    EXPECT_NE(after.find("QVB-WORDS to stderr"), std::string::npos) << after;
+    EXPECT_FALSE(fs::exists(dir_ + "/view.dat"));
+    expect_terminal_given_back();
+}
+
 } // namespace

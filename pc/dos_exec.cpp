@@ -28,6 +28,7 @@ int dos_exec(const char* program, const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) listed += " " + args[i];
 
     std::fflush(stdout);
+    host().other_program_starts();
     pid_t pid = 0;
     int code = -1;
     if (!path.empty() && ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
@@ -43,6 +44,7 @@ int dos_exec(const char* program, const std::vector<std::string>& args) {
             code = 128 + WTERMSIG(status);
         }
     }
+    host().other_program_ended();
     trace("exec %s%s -> %d", path.c_str(), listed.c_str(), code);
     return code;
 }

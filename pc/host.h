@@ -27,6 +27,11 @@ public:
     // Console output (DOS character output), already with CR LF. The default
     // writes it to standard output, a CR before a LF left out.
     virtual void console(char ch);
+    // Another program (the format program) is about to run and may write to
+    // the screen the user looks at: the host lets it have that screen, and
+    // takes it back, showing the program's screen whole again, when it ended.
+    virtual void other_program_starts() {}
+    virtual void other_program_ended() {}
     // Whether the text a program leaves on a text screen stays in view after
     // the end by itself (the terminal keeps it); when not, run_program prints
     // those rows on standard output.

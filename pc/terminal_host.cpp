@@ -208,6 +208,8 @@ class TerminalHost : public Host {
     void tone(unsigned hz, unsigned milliseconds) override;
     void finish(int exit_code) override;
     void console(char ch) override;
+    void other_program_starts() override;
+    void other_program_ended() override;
 
   private:
     void take();
@@ -293,6 +295,18 @@ void TerminalHost::give_back() {
 
 void TerminalHost::finish(int) {
     give_back();
+}
+
+// The other program gets the terminal as the user had it, so what it writes
+// lands on the user's own screen and stays readable there after the end,
+// instead of in the cells of the program's picture, which the painter would
+// never rewrite. Afterwards the terminal is taken again and painted whole.
+void TerminalHost::other_program_starts() {
+    if (taken_) give_back_now();
+}
+
+void TerminalHost::other_program_ended() {
+    if (taken_ && !terminal.owned) take();
 }
 
 void TerminalHost::console(char ch) {
