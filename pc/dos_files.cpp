@@ -60,7 +60,15 @@ int dos_open(const char* name, uint8_t access) {
     }
     std::string path = dos_host_path(name);
     if (path.empty()) return -1;
-    return take_handle(::open(path.c_str(), flags | O_CLOEXEC));
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    // DOS opens files only: a directory is refused (access denied), where
+    // the host would give a handle whose every read fails.
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return take_handle(fd);
 }
 
 int dos_create(const char* name) {

@@ -290,6 +290,13 @@ TEST_F(PlatformFiles, failures_give_the_documented_values) {
     EXPECT_EQ(file_write(250, buffer, 4), -1);
 }
 
+TEST_F(PlatformFiles, a_directory_is_no_file_to_open) {
+    std::filesystem::create_directory(path("sub"));
+    EXPECT_EQ(file_open(path("sub").c_str(), 0x40), -1);
+    EXPECT_EQ(file_open(path("sub").c_str(), 0x42), -1);
+    EXPECT_EQ(file_create(path("sub").c_str()), -1);
+}
+
 TEST_F(PlatformFiles, seek_from_the_end_gives_the_file_length) {
     make_file(path("data.bin"), 1000);
     const int handle = file_open(path("data.bin").c_str(), 0x40);

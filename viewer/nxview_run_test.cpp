@@ -64,6 +64,14 @@ TEST_F(Run, a_file_that_cannot_be_opened_is_named_on_the_message_line) {
     EXPECT_EQ(modes(), (std::vector<std::string>{"0x07", "0x07"}));
 }
 
+TEST_F(Run, a_directory_named_as_the_file_cannot_be_opened) {
+    std::filesystem::create_directory(at("pictures"));
+    pc::ProgramRun r = nxview({"--screenshot=" + at("shot.txt"), at("pictures")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_lines(at("shot.txt"))[24], "could not open  " + at("pictures"));
+    EXPECT_EQ(modes(), (std::vector<std::string>{"0x03", "0x03"}));
+}
+
 // The first argument is the file name whatever it looks like, and it is
 // also read as an option.
 TEST_F(Run, an_option_in_first_place_is_the_file_name_and_an_option) {
