@@ -49,9 +49,9 @@ int dos_exec(const char* program, const std::vector<std::string>& args) {
     return code;
 }
 
+// The run's end writes the one exit line of the trace, once the host is done.
 void program_exit(int code) {
     host().finish(code);
-    trace("exit %d", code);
     throw ProgramExit{code};
 }
 
