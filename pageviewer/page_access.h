@@ -19,6 +19,8 @@ enum : int {
     page_header_size = 128,
     page_read_buffer_size = 100,
     page_row_buffer_size = 250, // bytes: rows are delivered up to 2000 pixels wide
+    page_run_block = 64,        // bytes a run code can stand for, and more
+    page_read_spare = 32,       // bytes the decoder may look at behind the read buffer
 };
 
 // The one page decoder: there is only ever one DCX page being decoded.
@@ -29,9 +31,14 @@ struct PageDecoder {
     int16_t row_count;  // rows of the current page
     int16_t undecoded;  // bytes of the read buffer not yet decoded (its last bytes)
     int16_t fill;       // of those, how many are zero fill behind the end of the data
-    uint8_t read_buffer[page_read_buffer_size];
-    // One spare byte: the bit-run copy reads one byte past the row's last bit.
-    uint8_t row_buffer[page_row_buffer_size + 1];
+    // The 100 bytes of raw data, and spare bytes behind them that are never
+    // filled: the decoder looks at the data 32 bytes at a time and ignores
+    // what it sees behind the last one.
+    uint8_t read_buffer[page_read_buffer_size + page_read_spare];
+    // Spare bytes behind the row: the bit-run copy reads one byte past the
+    // row's last bit, and the decoder stores each code as a whole block of
+    // page_run_block bytes, of which only the code's own count is kept.
+    uint8_t row_buffer[page_row_buffer_size + page_run_block];
     // Where a row that does not start on a byte is lined up before it is
     // delivered; the spare byte takes what the bit-run copy sets behind it.
     uint8_t shift_buffer[page_row_buffer_size + 1];

@@ -3,7 +3,9 @@
 // remembered and returned to, and the pages that do not fit the decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "pageviewer/page_access.h"
@@ -505,4 +507,67 @@ TEST_F(PageAccess, rows_wider_than_the_row_buffer_are_cut_to_2000_pixels) {
     EXPECT_EQ(third.bytes, complement({0x01, 0x02}));
 }
 
-} // namespace
+// Random code streams of every kind (literals, runs of 0 to 63 with values
+// that look like codes, runs past the row's end, rows wider than the row
+// buffer, data that ends early) decoded row by row, against the codes read
+// one after the other from the whole stream, with zero bytes behind its end.
+TEST_F(PageAccess, random_code_streams_decode_as_the_codes_read_one_by_one) {
+    std::mt19937 random(2287);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int width = trial % 10 == 0 ? 240 + int(random() % 60) : 1 + int(random() % 250);
+        const int rows = 1 + int(random() % 30);
+        std::vector<uint8_t> data;
+        const size_t length = size_t(rows * width) * (60 + random() % 80) / 100;
+        while (data.size() < length) {
+            switch (random() % 4) {
+            case 0:  // a stretch of literals
+                for (int n = int(random() % 40); n > 0; --n)
+                    data.push_back(uint8_t(random() % 0xC0));
+                break;
+            case 1:  // a run with a value that may look like a code
+                data.push_back(uint8_t(0xC0 | random() % 64));
+                data.push_back(uint8_t(random()));
+                break;
+            case 2:  // a short run, as for a single byte of 0xC0 or more
+                data.push_back(uint8_t(0xC0 | random() % 3));
+                data.push_back(uint8_t(0xC0 | random()));
+                break;
+            default:  // any byte
+                data.push_back(uint8_t(random()));
+                break;
+            }
+        }
+        const int slot = open_bytes(
+            dcx_file({page(pcx_header(1, uint16_t(width), 0, uint16_t(rows - 1)), data)}));
+        int16_t kept = 0, count = 0;
+        open_dcx_page(slot, 0, &kept, &count);
+        ASSERT_EQ(count, rows);
+        ASSERT_EQ(kept, std::min(width, 250));
+        const int32_t data_start = single_page_offset + 128;
+        size_t at = 0;
+        auto next = [&] { return at < data.size() ? data[at++] : (++at, uint8_t(0)); };
+        for (int y = 0; y < rows; ++y) {
+            std::vector<uint8_t> expected;
+            while (int(expected.size()) < width) {
+                const uint8_t code = next();
+                if ((code & 0xC0) == 0xC0) {
+                    const uint8_t value = next();
+                    const int n = std::min(int(code & 0x3F), width - int(expected.size()));
+                    expected.insert(expected.end(), size_t(n), value);
+                } else {
+                    expected.push_back(code);
+                }
+            }
+            expected.resize(size_t(kept));
+            const Row row = read_row(slot, int16_t(kept * 8));
+            ASSERT_EQ(row.bytes, complement(expected)) << "trial " << trial << " row " << y;
+            int32_t told = -1;
+            tell_page_row(slot, &told);
+            ASSERT_EQ(told, data_start + int32_t(std::min(at, data.size())))
+                << "trial " << trial << " row " << y;
+        }
+        slot_close(slot);
+    }
+}
+
+}  // namespace

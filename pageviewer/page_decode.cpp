@@ -4,6 +4,9 @@
 // moves them to the front and reads behind them.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
@@ -50,9 +53,93 @@ int32_t unpack_bounded(uint8_t* destination, int32_t room, const uint8_t* source
     return produced;
 }
 
-// Decodes n bytes of row data, keeping the first `keep` of them.
-void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
+// Bit j is set when source[j] (j from 0 to 31) has its two top bits set,
+// that is when it would be a run code if a code began there.
+inline uint64_t run_byte_mask(const uint8_t* source) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(char(0xC0));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+    const unsigned l = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(low, top), top)));
+    const unsigned h = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(high, top), top)));
+    return uint64_t(l) | uint64_t(h) << 16;
+#else
+    uint64_t mask = 0;
+    for (int j = 0; j < 32; ++j) {
+        if ((source[j] & 0xC0) == 0xC0) mask |= uint64_t(1) << j;
+    }
+    return mask;
+#endif
+}
+
+// unpack_bounded for the decoder's own buffers: every byte of the row is
+// kept, the destination has page_run_block spare bytes behind the row and
+// the source page_read_spare readable bytes behind its available ones. The
+// same codes are decoded under the same rules, in windows of 32 source
+// bytes: the run codes of a window are found from its mask of bytes with
+// both top bits set (the byte behind a run code is its value, whatever it
+// looks like), the literals between two run codes are copied as one block
+// of 32 bytes and each run is stored as a block of page_run_block bytes; the
+// bytes stored behind a code's own are overwritten by the codes that follow
+// or lie in the spare bytes. Codes begin only where more than 2 bytes are
+// left, so a two-byte code is never split across a refill.
+int32_t unpack_into_row(uint8_t* destination, const uint8_t* source, int32_t* consumed,
+                        int32_t available, int32_t wanted) {
+    int32_t used = 0, produced = 0;
+    const int32_t limit = available - 2;
+    while (produced < wanted && used < limit) {
+        const int32_t base = used;
+        uint64_t runs = run_byte_mask(source + base);
+        // A run code at the window's last two bytes ends the window behind it.
+        while (used < base + 32 && used < limit) {
+            const int32_t at = runs != 0 ? base + __builtin_ctzll(runs) : base + 32;
+            const int32_t end = at < limit ? at : limit;
+            const int32_t literals = end - used;
+            std::memcpy(destination + produced, source + used, 32);
+            if (literals >= wanted - produced) {
+                used += wanted - produced;
+                produced = wanted;
+                break;
+            }
+            produced += literals;
+            used = end;
+            if (runs == 0 || at >= limit) break;
+            std::memset(destination + produced, source[at + 1], page_run_block);
+            // A run that reaches past the end of the row is cut there.
+            produced += source[at] & 0x3F;
+            if (produced >= wanted) produced = wanted;
+            used = at + 2;
+            // The value byte is no code, whatever its top bits.
+            runs &= ~((uint64_t(4) << (at - base)) - 1);
+            if (produced == wanted) break;
+        }
+    }
+    // Only a buffer of 1 or 2 bytes is left to the rule for the first code.
+    while (produced < wanted) {
+        const int32_t left = available - used;
+        if (left <= 0 || (used > 0 && left <= 2)) break;
+        const uint8_t code = source[used];
+        if ((code & 0xC0) == 0xC0) {
+            if (left < 2) break;
+            std::memset(destination + produced, source[used + 1], page_run_block);
+            produced += code & 0x3F;
+            if (produced > wanted) produced = wanted;
+            used += 2;
+        } else {
+            destination[produced++] = code;
+            ++used;
+        }
+    }
+    *consumed = used;
+    return produced;
+}
+
+// Decodes n bytes of row data, keeping the first `keep` of them. A
+// destination with page_run_block spare bytes behind its n bytes (the
+// decoder's row buffer) may be stored into in whole blocks.
+void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n, bool spare) {
     PageDecoder& d = page_decoder;
+    const bool blocks = spare && keep >= n;
     while (n > 0) {
         // A code is never begun with fewer than 2 bytes in the buffer.
         if (d.undecoded < 2) {
@@ -60,6 +147,14 @@ void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
         }
         const uint8_t* source = d.read_buffer + (page_read_buffer_size - d.undecoded);
         int32_t consumed = 0;
+        if (blocks) {
+            const int32_t produced =
+                unpack_into_row(destination, source, &consumed, d.undecoded, n);
+            d.undecoded = int16_t(d.undecoded - consumed);
+            destination += produced;
+            n -= produced;
+            continue;
+        }
         const int32_t produced =
             unpack_bounded(destination, keep > 0 ? keep : 0, source, &consumed, d.undecoded, n);
         d.undecoded = int16_t(d.undecoded - consumed);
@@ -108,7 +203,7 @@ int16_t top_up_buffer(int slot, uint8_t* buffer, int16_t size, int16_t undecoded
 
 void decode_page_row(int slot, uint8_t* destination, int16_t n) {
     start_row(slot);
-    decode_row_bytes(slot, destination, n, n);
+    decode_row_bytes(slot, destination, n, n, false);
 }
 
 int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel) {
@@ -119,7 +214,7 @@ int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t fir
     if (delivered < 0) delivered = 0;
     if (d.row_index < d.row_count) {
         start_row(slot);
-        decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width);
+        decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width, true);
         const size_t bytes = size_t((delivered + 7) / 8);
         if (first_pixel == 0 && delivered % 8 == 0) {
             std::memcpy(destination, d.row_buffer, bytes);

@@ -4,6 +4,23 @@
 
 namespace {
 
+// The 2:1 rule for 8 input bytes at once, the same as pair_or_table byte by
+// byte: the OR of each pixel pair lands on the pair's right bit, and those
+// 32 bits are then gathered, most significant first, into 4 output bytes.
+void reduce_pairs_of_eight(uint8_t* output, const uint8_t* input) {
+    uint64_t x = 0;
+    for (int k = 0; k < 8; ++k)
+        x = x << 8 | input[k];
+    x = (x | x >> 1) & 0x5555555555555555u;
+    x = (x | x >> 1) & 0x3333333333333333u;
+    x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Fu;
+    x = (x | x >> 4) & 0x00FF00FF00FF00FFu;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFu;
+    x = (x | x >> 16) & 0x00000000FFFFFFFFu;
+    for (int k = 0; k < 4; ++k)
+        output[k] = uint8_t(output[k] | x >> (24 - 8 * k));
+}
+
 // The 4:1 rule: each nibble of the four input bytes gives one output bit.
 uint8_t reduce_quads(const uint8_t* in) {
     uint8_t v = 0;
@@ -25,19 +42,35 @@ uint8_t reduce_octets(const uint8_t* in) {
 
 } // namespace
 
+namespace {
+
+// The 3:1 rule split by input byte: the output bits that each of the three
+// bytes of a group can set on its own. An output bit is the OR of its input
+// bits, so the OR of the three entries is the whole output byte.
+struct TripleTables {
+    uint8_t first[256], second[256], third[256];
+};
+
+constexpr TripleTables make_triple_tables() {
+    TripleTables t{};
+    for (int b = 0; b < 256; ++b) {
+        t.first[b] = uint8_t((b & 0xE0 ? 0x80 : 0) | (b & 0x1C ? 0x40 : 0) | (b & 0x03 ? 0x20 : 0));
+        t.second[b] = uint8_t((b & 0x80 ? 0x20 : 0) | (b & 0x70 ? 0x10 : 0) |
+                              (b & 0x0E ? 0x08 : 0) | (b & 0x01 ? 0x04 : 0));
+        t.third[b] = uint8_t((b & 0xC0 ? 0x04 : 0) | (b & 0x38 ? 0x02 : 0) | (b & 0x07 ? 0x01 : 0));
+    }
+    return t;
+}
+
+constexpr TripleTables triple_tables = make_triple_tables();
+
+} // namespace
+
 void reduce_triples(int16_t output_bytes, uint8_t* output, const uint8_t* input) {
     for (int16_t i = 0; i < output_bytes; ++i, input += 3) {
         const uint8_t in0 = input[0], in1 = input[1], in2 = input[2];
-        uint8_t v = 0;
-        if (in0 & 0xE0) v |= 0x80;
-        if (in0 & 0x1C) v |= 0x40;
-        if ((in0 & 0x03) || (in1 & 0x80)) v |= 0x20;
-        if (in1 & 0x70) v |= 0x10;
-        if (in1 & 0x0E) v |= 0x08;
-        if ((in1 & 0x01) || (in2 & 0xC0)) v |= 0x04;
-        if (in2 & 0x38) v |= 0x02;
-        if (in2 & 0x07) v |= 0x01;
-        output[i] |= v;
+        output[i] = uint8_t(output[i] | triple_tables.first[in0] | triple_tables.second[in1] |
+                            triple_tables.third[in2]);
     }
 }
 
@@ -45,11 +78,16 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
     const int n = (output_pixels + 7) / 8;
     if (n <= 0) return;
     switch (factor) {
-    case 2:
-        for (int i = 0; i < n; ++i, input += 2) {
-            output[i] |= uint8_t((pair_or_table[input[0]] << 4) | pair_or_table[input[1]]);
+    case 2: {
+        int i = 0;
+        for (; i + 4 <= n; i += 4, input += 8)
+            reduce_pairs_of_eight(output + i, input);
+        for (; i < n; ++i, input += 2) {
+            const uint8_t in0 = input[0], in1 = input[1];
+            output[i] = uint8_t(output[i] | (pair_or_table[in0] << 4) | pair_or_table[in1]);
         }
         break;
+    }
     case 3:
         reduce_triples(int16_t(n), output, input);
         break;
