@@ -6,9 +6,7 @@
 
 namespace pc {
 
-static Machine the_machine;
-
-Machine& machine() { return the_machine; }
+Machine the_machine;
 
 const char* adapter_name(Adapter a) {
     switch (a) {

@@ -42,6 +42,11 @@ inline uint32_t linear(uint16_t segment, uint16_t offset) {
 // adapter does not answer at reads 0xFF and ignores writes.
 uint8_t mem_read(uint32_t address);
 void mem_write(uint32_t address, uint8_t value);
+// count bytes from start on, one after the other as mem_read and mem_write
+// take them (wrapping at the top of the 1 MB space); a range that lies in
+// conventional memory is copied as one block.
+void mem_read_block(uint32_t start, uint8_t* out, unsigned count);
+void mem_write_block(uint32_t start, const uint8_t* in, unsigned count);
 
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);

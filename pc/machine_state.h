@@ -162,7 +162,10 @@ struct Machine {
     uint64_t generation;
 };
 
-Machine& machine();
+// The one machine, reached inline: every memory and port access of the
+// program goes through it.
+extern Machine the_machine;
+inline Machine& machine() { return the_machine; }
 
 // Resets of the blocks, called by machine_reset.
 void vga_reset();
@@ -180,6 +183,9 @@ void video_window_update();
 uint8_t vga_mem_read(uint32_t offset);
 void vga_mem_write(uint32_t offset, uint8_t value);
 void vga_derive();
+// The derived fields of one register, after it was written.
+void vga_derive_seq(uint8_t index);
+void vga_derive_gc(uint8_t index);
 void vga_attr_write(uint8_t index, uint8_t value);
 void vga_dac_write(unsigned entry, uint8_t r, uint8_t g, uint8_t b);
 void vga_seq_write(uint8_t index, uint8_t value);

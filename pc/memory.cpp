@@ -1,5 +1,7 @@
 // The 1 MB address space: conventional memory below 0xA0000, the video area
 // answered by the adapter, nothing above it (no ROM is modelled).
+#include <cstring>
+
 #include "pc/machine_state.h"
 
 namespace pc {
@@ -69,6 +71,24 @@ void mem_write(uint32_t address, uint8_t value) {
     case VideoMap::none: return;
     }
     video_changed();
+}
+
+void mem_read_block(uint32_t start, uint8_t* out, unsigned count) {
+    start &= 0xFFFFF;
+    if (count <= video_start && start <= video_start - count) {
+        std::memcpy(out, machine().memory + start, count);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) out[i] = mem_read((start + i) & 0xFFFFF);
+}
+
+void mem_write_block(uint32_t start, const uint8_t* in, unsigned count) {
+    start &= 0xFFFFF;
+    if (count <= video_start && start <= video_start - count) {
+        std::memcpy(machine().memory + start, in, count);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) mem_write((start + i) & 0xFFFFF, in[i]);
 }
 
 }  // namespace pc

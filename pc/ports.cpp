@@ -84,6 +84,20 @@ void port_out(uint16_t port, uint8_t value) {
 }
 
 void port_out16(uint16_t port, uint16_t value) {
+    // The index/data pairs of the graphics controller and the sequencer,
+    // which the drawing routines write for every byte, go straight to the
+    // register: the same as the index write and the data write one by one.
+    if ((port == 0x3CE || port == 0x3C4) && ega_or_vga()) {
+        Vga& v = machine().vga;
+        if (port == 0x3CE) {
+            v.gc.index = uint8_t(value);
+            vga_gc_write(v.gc.index, uint8_t(value >> 8));
+        } else {
+            v.seq.index = uint8_t(value);
+            vga_seq_write(v.seq.index, uint8_t(value >> 8));
+        }
+        return;
+    }
     port_out(port, uint8_t(value));
     port_out(uint16_t(port + 1), uint8_t(value >> 8));
 }

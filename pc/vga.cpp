@@ -17,20 +17,38 @@
 
 namespace pc {
 
-void vga_derive() {
+void vga_derive_seq(uint8_t index) {
+    Vga& v = machine().vga;
+    if (index == 2) v.derived.map_mask = v.seq.data[2] & 0x0F;
+}
+
+void vga_derive_gc(uint8_t index) {
     Vga& v = machine().vga;
     VgaDerived& d = v.derived;
-    d.map_mask = v.seq.data[2] & 0x0F;
-    for (unsigned p = 0; p < 4; ++p) d.set_reset[p] = (v.gc.data[0] >> p) & 1 ? 0xFF : 0x00;
-    d.enable_set_reset = v.gc.data[1] & 0x0F;
-    d.colour_compare = v.gc.data[2] & 0x0F;
-    d.rotate = v.gc.data[3] & 7;
-    d.function = (v.gc.data[3] >> 3) & 3;
-    d.read_map = v.gc.data[4] & 3;
-    d.write_mode = v.gc.data[5] & 3;
-    d.read_mode = (v.gc.data[5] >> 3) & 1;
-    d.colour_dont_care = v.gc.data[7] & 0x0F;
-    d.bit_mask = v.gc.data[8];
+    switch (index) {
+    case 0:
+        for (unsigned p = 0; p < 4; ++p) d.set_reset[p] = (v.gc.data[0] >> p) & 1 ? 0xFF : 0x00;
+        break;
+    case 1: d.enable_set_reset = v.gc.data[1] & 0x0F; break;
+    case 2: d.colour_compare = v.gc.data[2] & 0x0F; break;
+    case 3:
+        d.rotate = v.gc.data[3] & 7;
+        d.function = (v.gc.data[3] >> 3) & 3;
+        break;
+    case 4: d.read_map = v.gc.data[4] & 3; break;
+    case 5:
+        d.write_mode = v.gc.data[5] & 3;
+        d.read_mode = (v.gc.data[5] >> 3) & 1;
+        break;
+    case 7: d.colour_dont_care = v.gc.data[7] & 0x0F; break;
+    case 8: d.bit_mask = v.gc.data[8]; break;
+    default: break;
+    }
+}
+
+void vga_derive() {
+    for (uint8_t i = 0; i < 5; ++i) vga_derive_seq(i);
+    for (uint8_t i = 0; i < 9; ++i) vga_derive_gc(i);
 }
 
 // Read mode 1: a bit is set where the pixel's colour matches the compare

@@ -26,7 +26,7 @@ void vga_seq_write(uint8_t index, uint8_t value) {
     Vga& v = machine().vga;
     if (index >= sizeof seq_mask) return;
     v.seq.data[index] = value & seq_mask[index];
-    vga_derive();
+    vga_derive_seq(index);
     if (index == 4) video_window_update();
 }
 
@@ -34,7 +34,7 @@ void vga_gc_write(uint8_t index, uint8_t value) {
     Vga& v = machine().vga;
     if (index >= sizeof gc_mask) return;
     v.gc.data[index] = value & gc_mask[index];
-    vga_derive();
+    vga_derive_gc(index);
     if (index == 6) video_window_update();
 }
 

@@ -30,19 +30,12 @@ int free_block(uint16_t segment) { return pc::dos_free(segment); }
 // of the segment into the next paragraphs, wrapping only at the top of the
 // 1 MB space.
 void far_to_near(uint16_t src_segment, uint16_t src_offset, void* dst, unsigned count) {
-    uint8_t* out = static_cast<uint8_t*>(dst);
-    const uint32_t start = pc::linear(src_segment, src_offset);
-    for (unsigned i = 0; i < count; ++i) {
-        out[i] = pc::mem_read((start + i) & 0xFFFFF);
-    }
+    pc::mem_read_block(pc::linear(src_segment, src_offset), static_cast<uint8_t*>(dst), count);
 }
 
 void near_to_far(uint16_t dst_segment, uint16_t dst_offset, const void* src, unsigned count) {
-    const uint8_t* in = static_cast<const uint8_t*>(src);
-    const uint32_t start = pc::linear(dst_segment, dst_offset);
-    for (unsigned i = 0; i < count; ++i) {
-        pc::mem_write((start + i) & 0xFFFFF, in[i]);
-    }
+    pc::mem_write_block(pc::linear(dst_segment, dst_offset), static_cast<const uint8_t*>(src),
+                        count);
 }
 
 int mem_equal(const void* a, const void* b, unsigned count) {
