@@ -180,6 +180,11 @@ TEST_F(RunTest, a_program_ended_through_the_machine_has_one_exit_line_in_the_tra
     EXPECT_EQ(read_file(dir / "t.log"), "exit 7\n");
 }
 
+TEST_F(RunTest, a_program_ended_through_the_machine_has_one_exit_line_in_the_trace) {
+    ASSERT_EQ(run({"--trace=" + at("t.log")}, exits_through_the_machine).code, 7);
+    EXPECT_EQ(read_file(dir / "t.log"), "exit 7\n");
+}
+
 int returns_4(int argc, char** argv) {
     log_.add(std::to_string(argc));
     for (int i = 0; i < argc; ++i) log_.add(argv[i]);
