@@ -18,7 +18,6 @@
 #include "pc/headless_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/spawn_for_tests.h"
 
 namespace {
 
@@ -90,7 +89,12 @@ Outcome run(std::vector<std::string> words, pc::ProgramMain program) {
     return r;
 }
 
-std::string read_file(const fs::path& path) { return pc::read_whole_file(path.string()); }
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class RunTest : public testing::Test {
 protected:
@@ -173,11 +177,6 @@ int exits_through_the_machine(int, char**) { pc::program_exit(7); }
 
 TEST_F(RunTest, a_program_ended_through_the_machine_gives_its_exit_code) {
     EXPECT_EQ(run({"--display=headless"}, exits_through_the_machine).code, 7);
-}
-
-TEST_F(RunTest, a_program_ended_through_the_machine_has_one_exit_line_in_the_trace) {
-    ASSERT_EQ(run({"--trace=" + at("t.log")}, exits_through_the_machine).code, 7);
-    EXPECT_EQ(read_file(dir / "t.log"), "exit 7\n");
 }
 
 TEST_F(RunTest, a_program_ended_through_the_machine_has_one_exit_line_in_the_trace) {
@@ -283,11 +282,23 @@ int graphics_screen(int, char**) {
     return 0;
 }
 
-struct Png : pc::Frame {
+struct Png {
+    unsigned width = 0, height = 0;
+    std::vector<uint8_t> rgb;
     const uint8_t* pixel(unsigned x, unsigned y) const { return &rgb[(y * width + x) * 3]; }
 };
 
-bool read_png(const std::string& path, Png* png) { return pc::read_png_frame(path, png); }
+bool read_png(const std::string& path, Png* png) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    png->width = image.width;
+    png->height = image.height;
+    png->rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, png->rgb.data(), 0, nullptr) != 0;
+}
 
 void expect_rgb(const uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
     EXPECT_EQ(p[0], r);
