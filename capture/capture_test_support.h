@@ -24,6 +24,7 @@
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"
+#include "screen/window_test_support.h"
 #include "viewer/system_reset.h"
 
 namespace capture_test {
@@ -37,14 +38,7 @@ struct RecordingHost : pc::Host {
     void wait_for_key() override {
         uint16_t cells[25][80];
         pc::text_cells(cells);
-        std::string line;
-        for (uint16_t cell : cells[24]) {
-            line += char(cell & 0xFF);
-        }
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) {
-            line.pop_back();
-        }
-        messages.push_back(line);
+        messages.push_back(window_test::shown_row(cells, 24));
         pc::key_push(pc::Key{27, 0x01, 0});
     }
     void console(char ch) override { console_text += ch; }

@@ -36,7 +36,9 @@
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"
+#include "screen/window_test_support.h"
 #include "tools/capture_writer.h"
+#include "tools/qvb_test_support.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 
@@ -44,17 +46,8 @@ namespace conversion_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using qvb_test::read_file;
+using qvb_test::write_file;
 
 inline std::string as_text(const std::vector<uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -130,15 +123,8 @@ struct ScreenHost : pc::Host {
         if (pc::screen_is_text()) {
             uint16_t cells[25][80];
             pc::text_cells(cells);
-            for (auto& row : cells) {
-                std::string line;
-                for (uint16_t cell : row) {
-                    line += char(cell & 0xFF);
-                }
-                while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) {
-                    line.pop_back();
-                }
-                rows.push_back(line);
+            for (int row = 0; row < 25; ++row) {
+                rows.push_back(window_test::shown_row(cells, row));
             }
         }
         screens.push_back(rows);

@@ -23,18 +23,15 @@
 #include <utility>
 #include <vector>
 
+#include "pc/spawn_for_tests.h"
+
 extern char** environ;
 
 namespace hosts {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string read_file(const std::string& path) { return pc::read_whole_file(path); }
 
 // The full path of a program found on PATH, or "" when it is not installed.
 inline std::string find_tool(const char* name) {
@@ -203,27 +200,14 @@ inline CpuWhileWaiting measure_idle_cpu(pid_t pid) {
     return m;
 }
 
-struct RgbImage {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+struct RgbImage : pc::Frame {
     const uint8_t* at(unsigned x, unsigned y) const {
         return rgb.data() + (size_t(y) * width + x) * 3;
     }
 };
 
 inline bool read_png_rgb(const std::string& path, RgbImage* image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGB;
-    image->width = png.width;
-    image->height = png.height;
-    image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    if (!png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr)) {
-        png_image_free(&png);
-        return false;
-    }
-    return true;
+    return pc::read_png_frame(path, image);
 }
 
 // An indexed-colour PNG: width x height palette indices, a palette of

@@ -18,6 +18,7 @@
 #include "pc/headless_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/spawn_for_tests.h"
 
 namespace {
 
@@ -89,12 +90,7 @@ Outcome run(std::vector<std::string> words, pc::ProgramMain program) {
     return r;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string read_file(const fs::path& path) { return pc::read_whole_file(path.string()); }
 
 class RunTest : public testing::Test {
 protected:
@@ -282,23 +278,11 @@ int graphics_screen(int, char**) {
     return 0;
 }
 
-struct Png {
-    unsigned width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+struct Png : pc::Frame {
     const uint8_t* pixel(unsigned x, unsigned y) const { return &rgb[(y * width + x) * 3]; }
 };
 
-bool read_png(const std::string& path, Png* png) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    png->width = image.width;
-    png->height = image.height;
-    png->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, png->rgb.data(), 0, nullptr) != 0;
-}
+bool read_png(const std::string& path, Png* png) { return pc::read_png_frame(path, png); }
 
 void expect_rgb(const uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
     EXPECT_EQ(p[0], r);

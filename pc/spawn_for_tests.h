@@ -1,9 +1,11 @@
 // For tests that run a built program (nxview, hotkey, the tools) as a user
 // would: started with an argument list, standard input from /dev/null,
-// standard output and error caught in files.
+// standard output and error caught in files; the PNG screenshots it writes
+// read back as frames.
 #pragma once
 
 #include <fcntl.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pc/machine.h"
 
 extern char** environ;
 
@@ -27,6 +31,22 @@ inline std::string read_whole_file(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Reads a PNG file as 8-bit RGB; false when it does not read as a PNG.
+inline bool read_png_frame(const std::string& path, Frame* frame) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    frame->width = png.width;
+    frame->height = png.height;
+    frame->rgb.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, frame->rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return false;
+    }
+    return true;
 }
 
 // Runs program with args (without argv[0]) in the environment envp, in

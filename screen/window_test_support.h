@@ -89,6 +89,19 @@ inline void use_cga2_graphics() {
     use_font();
 }
 
+// The characters of a row of the cells the screen shows, without the blanks
+// and NULs at its end.
+inline std::string shown_row(const uint16_t (&cells)[25][80], int row) {
+    std::string line;
+    for (uint16_t c : cells[row]) {
+        line += char(c & 0xFF);
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\0')) {
+        line.pop_back();
+    }
+    return line;
+}
+
 // The text cell (character, attribute) at row, col of the 0xB800 page.
 inline uint16_t cell(int row, int col) {
     const uint16_t offset = uint16_t((row * 80 + col) * 2);

@@ -18,6 +18,7 @@
 
 #include "capture/capture_state.h"
 #include "pageviewer/work_header.h"
+#include "pc/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 #include "tools/qvb_picture.h"
 
@@ -25,12 +26,7 @@ namespace qvb_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+inline std::string read_file(const fs::path& p) { return pc::read_whole_file(p.string()); }
 
 inline void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);

@@ -1,6 +1,6 @@
-// Test support for the display selection tests: one reset of everything the
-// display selection reads or writes, on a machine with the given adapter, and
-// a host that looks at the screen whenever the program waits for a key.
+// Test support for the display selection tests: one reset of every store, on
+// a machine with the given adapter, and a host that looks at the screen
+// whenever the program waits for a key.
 #pragma once
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"
+#include "screen/window_test_support.h"
 #include "viewer/display_select.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
@@ -51,15 +52,8 @@ inline std::string bottom_row(int count) {
     return s;
 }
 
-struct Rgb {
-    uint8_t r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-inline Rgb pixel(const pc::Frame& frame, unsigned x, unsigned y) {
-    const size_t at = (size_t(y) * frame.width + x) * 3;
-    return Rgb{frame.rgb[at], frame.rgb[at + 1], frame.rgb[at + 2]};
-}
+using window_test::pixel;
+using window_test::Rgb;
 
 // The colour EGA colour number v shows on a 350-line screen.
 inline Rgb ega_rgb(int v) {

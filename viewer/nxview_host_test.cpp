@@ -54,18 +54,13 @@ TEST_F(NxviewHost, a_bad_host_option_is_an_error_and_exit_status_2) {
 TEST_F(NxviewHost, a_headless_run_writes_a_png_of_its_text_screen_in_80_by_25_cells) {
     pc::ProgramRun r = nxview({"--screenshot=" + at("start.png")});
     ASSERT_EQ(r.status, 0) << r.err;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, at("start.png").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    pc::Frame image;
+    ASSERT_TRUE(pc::read_png_frame(at("start.png"), &image));
     EXPECT_EQ(image.width % 80, 0u);
     EXPECT_EQ(image.height % 25, 0u);
     EXPECT_GE(image.width, 640u);
     bool lit = false;
-    for (uint8_t v : rgb) lit = lit || v != 0;
+    for (uint8_t v : image.rgb) lit = lit || v != 0;
     EXPECT_TRUE(lit) << "the start screen is all black";
 }
 

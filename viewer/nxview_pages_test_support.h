@@ -317,13 +317,7 @@ inline std::vector<uint8_t> page_view(const Oriented& o, int orientation, int fa
     return view;
 }
 
-inline pc::Frame as_frame(const nxview_test::Image& shot) {
-    pc::Frame f;
-    f.width = shot.width;
-    f.height = shot.height;
-    f.rgb = shot.rgb;
-    return f;
-}
+inline pc::Frame as_frame(const nxview_test::Image& shot) { return shot; }
 
 // ---- What the viewer should be showing, from the keys alone -----------------------
 

@@ -31,11 +31,7 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 }
 
 // An RGB screenshot read back from its PNG.
-struct Image {
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> rgb;
-
+struct Image : pc::Frame {
     Rgb at(unsigned x, unsigned y) const {
         const size_t i = (size_t(y) * width + x) * 3;
         return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -43,17 +39,7 @@ struct Image {
 };
 
 inline bool read_png(const std::string& path, Image* image) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
-    image->width = png.width;
-    image->height = png.height;
-    return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
+    return pc::read_png_frame(path, image);
 }
 
 // The lines of a file (a trace, a text screenshot), without their line ends.

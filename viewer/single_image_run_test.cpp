@@ -28,18 +28,6 @@ const ScreenCase vga{"vga", 640, 480};
 const ScreenCase cga{"cga", 640, 200};
 const ScreenCase hercules{"hercules", 720, 348};
 
-bool read_png(const std::string& path, pc::Frame* frame) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    frame->width = image.width;
-    frame->height = image.height;
-    frame->rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
-}
-
 class SingleImageRun : public testing::Test {
   protected:
     void SetUp() override {
@@ -61,7 +49,7 @@ class SingleImageRun : public testing::Test {
         return pc::run_program_file(NX_BIN_DIR "/nxview", args, dir);
     }
     bool shot(int n, pc::Frame* frame) {
-        return read_png(at("shot" + std::to_string(n) + ".png"), frame);
+        return pc::read_png_frame(at("shot" + std::to_string(n) + ".png"), frame);
     }
     int shot_count() const {
         int n = 0;
