@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "hotkey/hotkey_test_support.h"
 #include "pc/spawn_for_tests.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-class HotkeyHost : public testing::Test {
+class HotkeyHost : public testing::Test, public hotkey_test::ScratchFiles {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/hotkey_host_test_XXXXXX";
@@ -50,30 +51,6 @@ protected:
         return pc::run_program_file(NX_BIN_DIR "/hotkey", words, at("out"), envp.data(),
                                     at("work"));
     }
-    std::string at(const std::string& name) const { return dir + "/" + name; }
-    // The DOS form of a scratch path: '\' between the names.
-    std::string dos(const std::string& name) const {
-        std::string s = at(name);
-        for (char& c : s) {
-            if (c == '/') c = '\\';
-        }
-        return s;
-    }
-    void put_file(const std::string& name, const Bytes& bytes) {
-        std::ofstream file(at(name), std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    Bytes file_bytes(const std::string& name) {
-        const std::string s = pc::read_whole_file(at(name));
-        return Bytes(s.begin(), s.end());
-    }
-    std::vector<std::string> names_in(const std::string& name) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(at(name))) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    std::string dir;
 };
 
 // The last line of standard output: what the program left on the screen.

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,38 @@ const pc::Key key_esc_down{27, 0x01, 0};
 const pc::Key key_up_down = key_scan(0x48);
 const pc::Key key_down_down = key_scan(0x50);
 
-class HotkeyFixture : public ::testing::Test {
+// The files of a test's scratch directory dir: paths in it, their DOS form,
+// writing and reading them, the names in a folder of it.
+struct ScratchFiles {
+    std::string dir;
+
+    std::string at(const std::string& name) const { return dir + "/" + name; }
+    // The DOS form of a scratch path: the same path with '\' between names.
+    std::string dos(const std::string& name) const {
+        std::string s = at(name);
+        for (char& c : s) {
+            if (c == '/') c = '\\';
+        }
+        return s;
+    }
+    void put_file(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(at(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint8_t> file_bytes(const std::string& name) const {
+        std::ifstream in(at(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // The sorted names in the folder name of the directory ("" for itself).
+    std::vector<std::string> names_in(const std::string& name) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(at(name))) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+class HotkeyFixture : public ::testing::Test, public ScratchFiles {
 protected:
     void SetUp() override {
         pc::machine_reset();
@@ -71,31 +103,8 @@ protected:
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(dir, ignored);
     }
-    std::string at(const std::string& name) const { return dir + "/" + name; }
-    // The DOS form of a scratch path: the same path with '\' between names.
-    std::string dos(const std::string& name) const {
-        std::string s = at(name);
-        for (char& c : s) {
-            if (c == '/') c = '\\';
-        }
-        return s;
-    }
-    void put_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(at(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::vector<uint8_t> file_bytes(const std::string& name) {
-        std::ifstream in(at(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return names_in(""); }
     KeyListHost host;
-    std::string dir;
 };
 
 // The text cell (character, attribute) at row, col.
