@@ -136,6 +136,34 @@ TEST(ScrollBars, two_panes_on_a_vga_screen_draw_strips_lines_separator_and_thumb
     }
 }
 
+TEST(ScrollBars, the_thumb_of_a_late_page_among_a_hundred_lies_in_the_bar) {
+    // A hundred pages of 300 rows: shares of nearest(4.61) rows each would
+    // run 39 rows past the 461-row bar, putting the thumbs of the last pages
+    // into the bottom strip or off the screen.
+    use_vga_640x480();
+    for (int16_t page : {93, 99}) {
+        use_view(640, 480, {}, 0);
+        view_geometry.pane_count = 100;
+        view_geometry.total_rows = 100 * 300;
+        for (Pane& p : pane_table) {
+            p.rows = 300;
+            p.columns = 1728;
+        }
+        set_view(page, 3, 3);
+        draw_scroll_bars(0, 0);
+        pc::Frame frame;
+        pc::render_frame(&frame);
+        int in_bar = 0, below = 0;
+        for (unsigned y = 0; y < frame.height; ++y) {
+            // The thumb's colour: 10, where the strip is colour 0.
+            if (colour_index(&frame.rgb[(size_t(y) * 640 + 637) * 3]) != 10) continue;
+            ++(y < 461 ? in_bar : below);
+        }
+        EXPECT_GT(in_bar, 0) << "page " << page;
+        EXPECT_EQ(below, 0) << "page " << page;
+    }
+}
+
 // Drawing slots that record their calls, to see what reaches the routines.
 struct Call {
     bool fill;

@@ -84,11 +84,30 @@ void layout_panes() {
     ViewGeometry& g = view_geometry;
     g.bar_height = g.view_height;
     g.bar_width = g.view_width;
-    int32_t running = 0;
     const int16_t count = pane_limit();
+    // Each pane's share of the bar is rounded on its own. With many panes the
+    // roundings add up to more rows than the bar has, and the last pages'
+    // shares, thumbs included, would lie below it, over the bottom strip or
+    // off the screen. The last share may end one row below the bar, as its
+    // last row carries no separator and the thumb stops a row short of it;
+    // beyond that the shares are rounded from the running sum of the panes'
+    // rows instead, which ends exactly at the bar's end.
+    int32_t rounded = 0;
+    for (int16_t i = 0; i < count; ++i) {
+        rounded += share(pane_table[i].rows, g.total_rows, g.view_height);
+    }
+    const bool from_running_sum = rounded > int32_t(g.view_height) + 1;
+    int32_t running = 0;
+    int32_t rows_so_far = 0;
     for (int16_t i = 0; i < count; ++i) {
         Pane& p = pane_table[i];
-        p.bar_rows = share(p.rows, g.total_rows, g.view_height);
+        if (from_running_sum) {
+            rows_so_far += p.rows;
+            const int32_t end = share(rows_so_far, g.total_rows, g.view_height);
+            p.bar_rows = to_int16(end > running ? end - running : 0);
+        } else {
+            p.bar_rows = share(p.rows, g.total_rows, g.view_height);
+        }
         p.first_bar_row = to_int16(running);
         p.last_bar_row = to_int16(running + p.bar_rows - 1);
         running += p.bar_rows;

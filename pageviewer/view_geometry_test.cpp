@@ -105,6 +105,40 @@ TEST(ViewGeometry, layout_stops_at_the_end_of_the_pane_table) {
     EXPECT_EQ(pane_table[99].bar_rows, 2);   // nearest(1.81)
 }
 
+TEST(ViewGeometry, the_shares_of_many_pages_stay_inside_the_bar) {
+    struct Case {
+        int16_t screen_height, panes, rows;
+        int16_t last_row_expected;  // of the last pane's share
+    };
+    const Case cases[] = {
+        {480, 100, 300, 460},  // shares of nearest(4.61) = 5 would end in row 499
+        {480, 15, 2287, 460},  // nearest(30.73) = 31 would end in row 464
+        {200, 50, 1000, 180},  // nearest(3.62) = 4 would end in row 199
+        {480, 3, 2287, 461},   // 3 x 154: one row below the bar, left as rounded
+    };
+    for (const Case& c : cases) {
+        use_screen(640, c.screen_height);
+        view_geometry.pane_count = c.panes;
+        view_geometry.total_rows = int32_t(c.panes) * c.rows;
+        for (int16_t i = 0; i < c.panes; ++i) {
+            pane_table[i].rows = c.rows;
+            pane_table[i].columns = 1728;
+        }
+        set_view(int16_t(c.panes - 1), 1, 1);
+        const int16_t vh = view_geometry.view_height;
+        int16_t next = 0;
+        for (int16_t i = 0; i < c.panes; ++i) {
+            const Pane& p = pane_table[i];
+            EXPECT_EQ(p.first_bar_row, next) << c.panes << " panes, pane " << i;
+            // Every page keeps a share of its own, near its proportion.
+            EXPECT_GE(p.bar_rows, vh / c.panes) << c.panes << " panes, pane " << i;
+            EXPECT_LE(p.bar_rows, vh / c.panes + 1) << c.panes << " panes, pane " << i;
+            next = int16_t(p.last_bar_row + 1);
+        }
+        EXPECT_EQ(pane_table[c.panes - 1].last_bar_row, c.last_row_expected) << c.panes << " panes";
+    }
+}
+
 TEST(ViewGeometry, first_source_row_and_pixel_follow_the_orientation) {
     use_screen(640, 200);
     use_panes({{2200, 1728}});   // oriented sizes
