@@ -4,6 +4,7 @@
 #include "tools/png_io.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -223,4 +224,15 @@ bool read_page_image(const std::string& path, int threshold, BitPage* page, std:
     }
     *error = path + ": not a PBM (P1, P4) or PNG image";
     return false;
+}
+
+bool parse_threshold(const std::string& value, int* threshold, std::string* error) {
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n < 1 || n > 256) {
+        *error = "bad value for --threshold: '" + value + "' (1 to 256)";
+        return false;
+    }
+    *threshold = int(n);
+    return true;
 }

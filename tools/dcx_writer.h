@@ -51,3 +51,6 @@ bool read_pbm(const std::string& path, BitPage* page, std::string* error);
 bool read_png_page(const std::string& path, int threshold, BitPage* page, std::string* error);
 // By the file's first bytes: "P1"/"P4" is PBM, the PNG signature is PNG.
 bool read_page_image(const std::string& path, int threshold, BitPage* page, std::string* error);
+// The value of a --threshold= option, 1 to 256; false (and a message) for
+// anything else.
+bool parse_threshold(const std::string& value, int* threshold, std::string* error);

@@ -33,7 +33,7 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     bool scramble = false;
-    long threshold = 128;
+    int threshold = 128;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -43,11 +43,9 @@ int main(int argc, char** argv) {
         if (arg == "--scramble") {
             scramble = true;
         } else if (arg.rfind("--threshold=", 0) == 0) {
-            std::string value = arg.substr(12);
-            char* end = nullptr;
-            threshold = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || threshold < 1 || threshold > 256) {
-                return fail("bad value for --threshold: '" + value + "' (1 to 256)");
+            std::string error;
+            if (!parse_threshold(arg.substr(12), &threshold, &error)) {
+                return fail(error);
             }
         } else if (arg.rfind("--", 0) == 0) {
             return fail("unknown option " + arg + " (see --help)");
@@ -61,7 +59,7 @@ int main(int argc, char** argv) {
     std::vector<BitPage> pages(files.size() - 1);
     std::string error;
     for (size_t i = 1; i < files.size(); ++i) {
-        if (!read_page_image(files[i], int(threshold), &pages[i - 1], &error)) {
+        if (!read_page_image(files[i], threshold, &pages[i - 1], &error)) {
             return fail(error);
         }
     }

@@ -30,7 +30,7 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> files;
-    long threshold = 128;
+    int threshold = 128;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -38,11 +38,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg.rfind("--threshold=", 0) == 0) {
-            std::string value = arg.substr(12);
-            char* end = nullptr;
-            threshold = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || threshold < 1 || threshold > 256) {
-                return fail("bad value for --threshold: '" + value + "' (1 to 256)");
+            std::string error;
+            if (!parse_threshold(arg.substr(12), &threshold, &error)) {
+                return fail(error);
             }
         } else if (arg.rfind("--", 0) == 0) {
             return fail("unknown option " + arg + " (see --help)");
@@ -55,7 +53,7 @@ int main(int argc, char** argv) {
     }
     BitPage page;
     std::string error;
-    if (!read_page_image(files[1], int(threshold), &page, &error)) {
+    if (!read_page_image(files[1], threshold, &page, &error)) {
         return fail(error);
     }
     std::vector<uint8_t> work;
