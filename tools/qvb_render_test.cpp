@@ -106,23 +106,14 @@ TEST_F(QvbRender, a_scrambled_capture_renders_like_the_plain_one) {
 }
 
 TEST_F(QvbRender, text_cells_are_drawn_with_the_built_in_font_in_their_colours) {
-    CaptureState state;
-    capture_state_defaults(&state);
-    capture_state_for_screen_type(2, &state);
-    CaptureColours colours{};
-    default_text_colours(&colours);
-    std::vector<uint8_t> cells(80 * 25 * 2);
-    for (size_t i = 0; i < cells.size(); i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
-    }
-    cells[0] = 'A';
-    cells[1] = 0x0F; // bright white on black
-    cells[2] = 0xDB; // full block
-    cells[3] = 0x1E; // yellow on blue
+    TextCapture text;
+    text.cells[0] = 'A';
+    text.cells[1] = 0x0F; // bright white on black
+    text.cells[2] = 0xDB; // full block
+    text.cells[3] = 0x1E; // yellow on blue
     GreyPicture p;
     std::string error;
-    ASSERT_TRUE(render(encode_text_capture(state, colours, cells.data()), &p, &error)) << error;
+    ASSERT_TRUE(render(text.encoded(), &p, &error)) << error;
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 300);
     const uint8_t* glyph = font_glyph('A');

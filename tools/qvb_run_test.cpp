@@ -185,23 +185,14 @@ TEST_F(QvbRun, paths_with_blanks_are_read_whole) {
 }
 
 TEST_F(QvbRun, a_text_capture_is_drawn_cell_by_cell) {
-    CaptureState state;
-    capture_state_defaults(&state);
-    capture_state_for_screen_type(2, &state);
-    CaptureColours colours{};
-    default_text_colours(&colours);
-    std::vector<uint8_t> cells(80 * 25 * 2);
-    for (size_t i = 0; i < cells.size(); i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
-    }
+    TextCapture text;
     // The top left quarter a light grey field (full blocks).
     for (int row = 0; row < 12; ++row) {
         for (int column = 0; column < 40; ++column) {
-            cells[size_t(row * 80 + column) * 2] = 0xDB;
+            text.cells[size_t(row * 80 + column) * 2] = 0xDB;
         }
     }
-    write_file(at("t.scr"), encode_text_capture(state, colours, cells.data()));
+    write_file(at("t.scr"), text.encoded());
     ASSERT_EQ(run(parameters(at("t.scr").string(), "-v -w0 -h0 -o0 -r0 -s1100 -f800 -t100 -b0")), 0)
         << err_;
     View v;

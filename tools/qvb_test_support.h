@@ -69,6 +69,27 @@ inline double test_picture(double x, double y) {
     return dx * dx + dy * dy < 50.0 * 50.0 ? 30.0 : ramp;
 }
 
+// An 80 x 25 colour text capture (screen type 2) in the default text
+// colours, its cells all blanks in grey on black.
+struct TextCapture {
+    CaptureState state;
+    CaptureColours colours{};
+    std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);
+
+    TextCapture() {
+        capture_state_defaults(&state);
+        capture_state_for_screen_type(2, &state);
+        default_text_colours(&colours);
+        for (size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = ' ';
+            cells[i + 1] = 0x07;
+        }
+    }
+    std::vector<uint8_t> encoded() const {
+        return encode_text_capture(state, colours, cells.data());
+    }
+};
+
 // The decoded view file.
 struct View {
     int bytes_per_row = 0;
