@@ -4,6 +4,7 @@
 // Esc). A capture stored with the capture opening is also read scrambled,
 // as a writer of scrambled captures stores it.
 //
+// Inputs whose first record head is not that of a capture are left out.
 // Every run must end by itself with status 0, or 4 for a screen type the
 // viewer cannot set, and a run with status 0 leaves no file open.
 #include <cstddef>
@@ -28,6 +29,11 @@ void view(pc::Adapter adapter, const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Files that are no capture go to the multi-page or single-image
+    // viewer, which the dcx and work_file targets drive.
+    if (size < 4 || std::memcmp(data, capture_opening, 4) != 0) {
+        return 0;
+    }
     const std::string path = fuzz::scratch_path("capture.scr");
     fuzz::write_file(path, data, size);
     for (pc::Adapter adapter :

@@ -27,6 +27,29 @@ constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
 constexpr int pages_walked = 12;
 // Rows read per page by the page access on its own.
 constexpr int rows_read = 4096;
+// A page header may claim 32767 rows of 65535 bytes, all decoded as zeros
+// behind the end of a small file. The viewer stays answerable while it
+// decodes them (painting and building stop at a typed key), but a headless
+// run types its keys only at waits, so such a file takes minutes and only
+// repeats the zero fill: files with a page over this size are left to the
+// page access alone, which reads that many bytes of each page.
+constexpr long long page_bytes_limit = 1 << 21;
+
+// The stored bytes a page's rows take, from its PCX header in the input:
+// rows (Ymax - Ymin + 1) times NPlanes x BytesPerLine. A header that lies
+// outside the input counts as nothing: it is refused.
+long long page_bytes(const uint8_t* data, size_t size, size_t table_entry) {
+    const size_t at = size_t(data[table_entry]) | size_t(data[table_entry + 1]) << 8 |
+                      size_t(data[table_entry + 2]) << 16 | size_t(data[table_entry + 3]) << 24;
+    if (at > size || size - at < page_header_size) {
+        return 0;
+    }
+    const uint8_t* h = data + at;
+    const int ymin = int16_t(h[6] | h[7] << 8);
+    const int ymax = int16_t(h[10] | h[11] << 8);
+    const long long width = (long long)h[65] * (h[66] | h[67] << 8);
+    return ymax < ymin ? 0 : (long long)(ymax - ymin + 1) * width;
+}
 
 // The pages the page table names, counted as dcx_page_count counts them.
 int page_count(const uint8_t* data, size_t size) {
@@ -56,6 +79,9 @@ std::string walk_script(int pages) {
     return keys;
 }
 
+// The stored row width the decoder decodes for the open page.
+long long stored_width(int) { return page_decoder.row_width; }
+
 // The page access alone: every page opened, its rows read, and a seek back
 // to the place remembered halfway giving the same row again.
 void read_pages(const std::string& path) {
@@ -79,7 +105,12 @@ void read_pages(const std::string& path) {
             int32_t mark_position = 0;
             int16_t mark_row = 0;
             int16_t got_at_mark = 0;
-            const int limit = rows < rows_read ? rows : rows_read;
+            const long long stored = stored_width(slot);
+            long long limit_rows = rows < rows_read ? rows : rows_read;
+            if (stored > 0 && limit_rows * stored > page_bytes_limit) {
+                limit_rows = page_bytes_limit / stored;
+            }
+            const int limit = int(limit_rows);
             for (int r = 0; r < limit; ++r) {
                 if (r == limit / 2) {
                     tell_page_row(slot, &mark_position);
@@ -124,7 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const pc::Adapter adapters[] = {pc::Adapter::cga, pc::Adapter::vga,
                                            pc::Adapter::hercules, pc::Adapter::ega};
     const uint32_t hash = fuzz::input_hash(data, size);
-    const std::string keys = walk_script(page_count(data, size));
+    // The file as slot 0 delivers it: stored as it is, or descrambled when
+    // its first bytes descramble to the DCX opening.
+    const std::vector<uint8_t> plain = fuzz::descrambled_if_recognised(data, size);
+    const int pages = page_count(plain.data(), plain.size());
+    for (int p = 0; p < pages && p < 100; ++p) {
+        if (page_bytes(plain.data(), plain.size(), 4 + 4 * size_t(p)) > page_bytes_limit) {
+            return 0;
+        }
+    }
+    const std::string keys = walk_script(pages);
     const unsigned memory_kb = (hash >> 2) % 3 == 0 ? 0 : 512;
     view(adapters[hash % 4], path, keys, memory_kb);
     if (size >= sizeof dcx_opening && std::memcmp(data, dcx_opening, sizeof dcx_opening) == 0 &&

@@ -10,7 +10,10 @@
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fuzz/fuzz_support.h"
+#include "pageviewer/page_access.h"
 #include "pc/machine.h"
+#include "tools/dcx_writer.h"
+#include "viewer/system_reset.h"
 
 namespace {
 
@@ -79,6 +82,48 @@ TEST_F(ScrambledSlotFinding, a_restart_point_recorded_after_a_refused_seek_is_no
     slot_seek(slot_, 0, &back);
     ASSERT_EQ(back, here + 10);
     expect_plain_bytes_at_current_position(64);
+}
+
+// Found by dcx: a page header whose Ymax lies more than 32767 below its Ymin
+// gave a positive row count (the 16-bit difference wrapped), so a refused
+// page was decoded as up to 32767 rows of zero fill.
+TEST(PageHeaderFinding, a_page_is_refused_when_ymax_is_below_ymin_by_any_amount) {
+    struct Case {
+        int16_t ymin, ymax;
+        int16_t rows;
+    };
+    const Case cases[] = {
+        {26471, -17344, 0},   // the fuzzer's header: 43814 below
+        {5, 4, 0},
+        {-32768, 32767, 0},   // 65536 rows
+        {-1, 32766, 0},       // 32768 rows
+        {-100, 32666, 32767},
+        {-7, 2, 10},
+    };
+    BitPage page;
+    page.width = 16;
+    page.height = 3;
+    page.ink.assign(16 * 3, 1);
+    std::vector<uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(encode_dcx({page}, &file, &error)) << error;
+    for (const Case& c : cases) {
+        system_reset(pc::MachineConfig{});
+        const size_t header = 4100;
+        file[header + 6] = uint8_t(c.ymin & 0xFF);
+        file[header + 7] = uint8_t((c.ymin >> 8) & 0xFF);
+        file[header + 10] = uint8_t(c.ymax & 0xFF);
+        file[header + 11] = uint8_t((c.ymax >> 8) & 0xFF);
+        const std::string path = fuzz::scratch_path("header.dcx");
+        fuzz::write_file(path, file.data(), file.size());
+        const int slot = slot_open(path.c_str(), 0);
+        ASSERT_GE(slot, 0);
+        int16_t width = -1;
+        int16_t rows = -1;
+        open_dcx_page(slot, 0, &width, &rows);
+        EXPECT_EQ(rows, c.rows) << "Ymin " << c.ymin << ", Ymax " << c.ymax;
+        slot_close(slot);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,26 @@ std::vector<uint8_t> scrambled(const uint8_t* data, size_t size) {
     // scramble_bytes takes an int count; a fuzz input never comes near it.
     scramble_bytes(data, stored.data(), int(size));
     return stored;
+}
+
+std::vector<uint8_t> descrambled_if_recognised(const uint8_t* data, size_t size) {
+    static const uint8_t openings[2][6] = {{0x00, 0x00, 0x52, 0x00, 0x88, 0x19},
+                                           {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10}};
+    std::vector<uint8_t> plain(data, data + size);
+    if (size < 6) {
+        return plain;
+    }
+    for (const uint8_t* opening : openings) {
+        uint8_t head[6];
+        scramble_set_read_key(scramble_key());
+        descramble_bytes(data, head, 6);
+        if (std::equal(head, head + 6, opening)) {
+            scramble_set_read_key(scramble_key());
+            descramble_bytes(data, plain.data(), int(size));
+            break;
+        }
+    }
+    return plain;
 }
 
 void fuzz_reset_all(pc::Adapter adapter, unsigned memory_kb) {

@@ -32,11 +32,13 @@ void write_file(const std::string& path, std::string_view bytes);
 // The bytes as a writer of scrambled files stores them.
 std::vector<uint8_t> scrambled(const uint8_t* data, size_t size);
 
-// The machine reset with the adapter and memory, and every state of the
-// programs set to its start value: file slots, scrambler, write stream,
-// virtual files, capture reader and stores, display state, drawing layouts,
-// message line, settings, page decoder, view geometry, row strip, work files
-// and the hotkey program's state.
+// The bytes as file slot 0 delivers them: descrambled when the first six
+// descramble to the opening of a capture or a DCX file, else as they are.
+std::vector<uint8_t> descrambled_if_recognised(const uint8_t* data, size_t size);
+
+// The machine reset with the adapter and memory, and every store of both
+// programs set to its start value (system_reset and the hotkey program's
+// state).
 void fuzz_reset_all(pc::Adapter adapter, unsigned memory_kb = 512);
 
 enum class Program { nxview, hotkey };

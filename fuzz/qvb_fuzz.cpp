@@ -56,11 +56,19 @@ QvbSettings settings_record(std::string_view bytes) {
     return settings;
 }
 
+// The reader reports a damaged record on the message line and waits for a
+// key; the format program answers every wait with Esc, and so does this.
+struct EscHost : pc::Host {
+    void wait_for_key() override { pc::key_push(pc::Key{27, 0x01, 0}); }
+    void console(char) override {}
+};
+
 void convert(std::string_view capture, const QvbOptions& options, const QvbSettings& settings) {
     const std::string path = fuzz::scratch_path("capture.scr");
     fuzz::write_file(path, capture);
     fuzz::fuzz_reset_all(pc::Adapter::vga);
-    pc::set_host(nullptr);
+    static EscHost host;
+    pc::set_host(&host);
     GreyPicture picture;
     std::string error;
     if (!render_capture(path, &picture, &error)) {

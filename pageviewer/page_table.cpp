@@ -67,9 +67,11 @@ void read_page_header(int slot, int16_t* row_width, int16_t* row_count) {
     // The planes of a row are not separated: a row of several planes is one
     // long 1-bit row of NPlanes × BytesPerLine bytes (16-bit product).
     const uint16_t width = uint16_t(planes * bytes_per_line);
-    int16_t count = int16_t(ymax - ymin + 1);
-    // Ymax below Ymin (or a count past 32767) is no page at all.
-    if (count < 0) count = 0;
+    // Ymax below Ymin (or a count past 32767) is no page at all. The count is
+    // worked out in full before it is narrowed: a 16-bit difference wraps, so
+    // Ymax far below Ymin would give a positive count of rows.
+    const int rows = int(ymax) - int(ymin) + 1;
+    const int16_t count = rows < 0 || rows > 32767 ? int16_t(0) : int16_t(rows);
     page_decoder.row_width = width;
     // Rows wider than the 250-byte row buffer are cut to their first 250
     // bytes (2000 pixels): the whole stored row is still decoded, so the next
