@@ -76,6 +76,11 @@ struct VgaDerived {
     uint8_t bit_mask;         // GC 8
     uint8_t colour_compare;   // GC 2
     uint8_t colour_dont_care; // GC 7
+    // The same, one byte per plane in a 32-bit word (byte p for plane p),
+    // for the write path to work out all four planes at once.
+    uint32_t set_reset_word;  // GC 0
+    uint32_t enable_word;     // GC 1
+    uint32_t bit_mask_word;   // GC 8 in every byte
 };
 
 struct Vga {
@@ -180,8 +185,7 @@ void dos_memory_reset();
 void video_window_update();
 
 // EGA/VGA video memory and registers (vga.cpp, vga_ports.cpp).
-uint8_t vga_mem_read(uint32_t offset);
-void vga_mem_write(uint32_t offset, uint8_t value);
+// The planar and chain-4 memory paths are inline in vga.h.
 void vga_derive();
 // The derived fields of one register, after it was written.
 void vga_derive_seq(uint8_t index);

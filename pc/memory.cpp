@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/machine_state.h"
+#include "pc/vga.h"
 
 namespace pc {
 

@@ -4,9 +4,15 @@
 // enables. Write mode 1 stores the latches; write mode 2 takes the plane
 // bits from the low four data bits; write mode 3 (VGA) uses the rotated data
 // ANDed with the bit mask as mask and set/reset as the value.
+//
+// The whole path is inline here, so that the bus (memory.cpp) runs it
+// without a call for every byte a drawing routine touches.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "pc/machine_state.h"
 
 namespace pc {
 
@@ -36,6 +42,94 @@ inline uint8_t vga_alu(uint8_t value, uint8_t latch, unsigned function) {
 // Bits the mask clears come from the latch, so they keep what was read.
 inline uint8_t vga_bit_mask(uint8_t value, uint8_t latch, uint8_t mask) {
     return uint8_t((value & mask) | (latch & ~mask));
+}
+
+// Read mode 1: a bit is set where the pixel's colour matches the compare
+// colour in every plane that counts.
+inline uint8_t vga_colour_compare_byte(const Vga& v) {
+    uint8_t result = 0xFF;
+    for (unsigned p = 0; p < 4; ++p) {
+        if (!((v.derived.colour_dont_care >> p) & 1)) continue;
+        uint8_t want = (v.derived.colour_compare >> p) & 1 ? 0xFF : 0x00;
+        result &= uint8_t(~(v.latch[p] ^ want));
+    }
+    return result;
+}
+
+inline uint8_t vga_planar_read(Vga& v, uint32_t offset) {
+    for (unsigned p = 0; p < 4; ++p) v.latch[p] = v.planes[p][offset];
+    if (v.derived.read_mode == 1) return vga_colour_compare_byte(v);
+    return v.latch[v.derived.read_map];
+}
+
+// Each byte of a 32-bit word stands for one plane (byte p for plane p), so a
+// write works out all four planes at once, with the same steps as
+// vga_rotate, vga_set_reset, vga_alu and vga_bit_mask apply to one.
+inline uint32_t vga_each_plane(uint8_t value) { return uint32_t(value) * 0x01010101u; }
+
+// Bit p of a plane mask set gives byte p of the word as 0xFF.
+inline uint32_t vga_plane_bytes(unsigned planes) {
+    // Bit p moved to bit 8p, then each such bit widened to its byte.
+    const uint32_t spread = (planes & 1u) | (planes & 2u) << 7 | (planes & 4u) << 14 |
+                            (planes & 8u) << 21;
+    return spread * 0xFFu;
+}
+
+inline uint32_t vga_alu_word(uint32_t value, uint32_t latch, unsigned function) {
+    switch (function & 3) {
+    case alu_and: return value & latch;
+    case alu_or: return value | latch;
+    case alu_xor: return value ^ latch;
+    default: return value;
+    }
+}
+
+inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
+    const VgaDerived& d = v.derived;
+    uint32_t latch = 0;
+    std::memcpy(&latch, v.latch, 4);
+    const uint32_t mask = d.bit_mask_word;
+    uint32_t result = latch;
+    switch (d.write_mode) {
+    case 1:
+        break;
+    case 2:
+        result = (vga_alu_word(vga_plane_bytes(data), latch, d.function) & mask) | (latch & ~mask);
+        break;
+    case 3: {
+        const uint32_t rotated = vga_each_plane(uint8_t(vga_rotate(data, d.rotate) & d.bit_mask));
+        result = (vga_alu_word(d.set_reset_word, latch, d.function) & rotated) | (latch & ~rotated);
+        break;
+    }
+    default: {
+        const uint32_t value = (d.set_reset_word & d.enable_word) |
+                               (vga_each_plane(vga_rotate(data, d.rotate)) & ~d.enable_word);
+        result = (vga_alu_word(value, latch, d.function) & mask) | (latch & ~mask);
+        break;
+    }
+    }
+    for (unsigned p = 0; p < 4; ++p) {
+        if ((d.map_mask >> p) & 1) v.planes[p][offset] = uint8_t(result >> (8 * p));
+    }
+}
+
+inline uint8_t vga_mem_read(uint32_t offset) {
+    Machine& m = machine();
+    if (m.window.map == VideoMap::chain4) {
+        offset &= 0xFFFF;
+        return m.vga.planes[offset & 3][offset >> 2];
+    }
+    return vga_planar_read(m.vga, offset & 0xFFFF);
+}
+
+inline void vga_mem_write(uint32_t offset, uint8_t value) {
+    Machine& m = machine();
+    if (m.window.map == VideoMap::chain4) {
+        offset &= 0xFFFF;
+        if ((m.vga.derived.map_mask >> (offset & 3)) & 1) m.vga.planes[offset & 3][offset >> 2] = value;
+        return;
+    }
+    vga_planar_write(m.vga, offset & 0xFFFF, value);
 }
 
 }  // namespace pc

@@ -13,6 +13,7 @@
 // ATTR 0x10 mode:        . l . . b . . g   g = graphics, b = blink, l = 256 colours
 // ATTR 0x12 plane enable:. . . . p p p p
 #include "pc/machine_state.h"
+#include "pc/vga.h"
 
 namespace pc {
 
@@ -21,6 +22,43 @@ static constexpr uint8_t gc_mask[9] = {0x0F, 0x0F, 0x0F, 0x1F, 0x03, 0x7B, 0x0F,
 static constexpr uint8_t attr_mask[0x15] = {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
                                             0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F,
                                             0xEF, 0xFF, 0x3F, 0x0F, 0x0F};
+
+// The derived fields of one register, worked out when it is written.
+void vga_derive_seq(uint8_t index) {
+    Vga& v = machine().vga;
+    if (index == 2) v.derived.map_mask = v.seq.data[2] & 0x0F;
+}
+
+void vga_derive_gc(uint8_t index) {
+    Vga& v = machine().vga;
+    VgaDerived& d = v.derived;
+    switch (index) {
+    case 0:
+        for (unsigned p = 0; p < 4; ++p) d.set_reset[p] = (v.gc.data[0] >> p) & 1 ? 0xFF : 0x00;
+        d.set_reset_word = vga_plane_bytes(v.gc.data[0]);
+        break;
+    case 1:
+        d.enable_set_reset = v.gc.data[1] & 0x0F;
+        d.enable_word = vga_plane_bytes(d.enable_set_reset);
+        break;
+    case 2: d.colour_compare = v.gc.data[2] & 0x0F; break;
+    case 3:
+        d.rotate = v.gc.data[3] & 7;
+        d.function = (v.gc.data[3] >> 3) & 3;
+        break;
+    case 4: d.read_map = v.gc.data[4] & 3; break;
+    case 5:
+        d.write_mode = v.gc.data[5] & 3;
+        d.read_mode = (v.gc.data[5] >> 3) & 1;
+        break;
+    case 7: d.colour_dont_care = v.gc.data[7] & 0x0F; break;
+    case 8:
+        d.bit_mask = v.gc.data[8];
+        d.bit_mask_word = vga_each_plane(d.bit_mask);
+        break;
+    default: break;
+    }
+}
 
 void vga_seq_write(uint8_t index, uint8_t value) {
     Vga& v = machine().vga;
