@@ -35,7 +35,7 @@ constexpr const char* explanation_lines[] = {
     "  ",
     "The HotKey config file is written to the current directory",
     "... or to the environment directory specified by PIKT",
-    "    (ie SET PIKT=C:\\directory\\)",
+    "    (ie SET PIKT=C:\\directory\\\")",
     " ",
     "You must re-run Capture to load the new HotKey.",
 };

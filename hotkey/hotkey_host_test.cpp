@@ -348,7 +348,7 @@ TEST_F(HotkeyHost, the_menu_screen_has_its_title_instructions_explanations_and_f
         "",
         "The HotKey config file is written to the current directory",
         "... or to the environment directory specified by PIKT",
-        "    (ie SET PIKT=C:\\directory\\)",
+        "    (ie SET PIKT=C:\\directory\\\")",
         "",
         "You must re-run Capture to load the new HotKey.",
     };
