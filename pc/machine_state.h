@@ -81,6 +81,10 @@ struct VgaDerived {
     uint32_t set_reset_word;  // GC 0
     uint32_t enable_word;     // GC 1
     uint32_t bit_mask_word;   // GC 8 in every byte
+    // Write mode 0 with set/reset enabled for all four planes and all four
+    // written, as the drawing routines fill and XOR: the data byte does not
+    // matter and every plane is stored.
+    bool set_reset_all_planes;
 };
 
 struct Vga {

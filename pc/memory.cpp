@@ -48,6 +48,9 @@ uint8_t mem_read(uint32_t address) {
     address &= 0xFFFFF;
     if (address < video_start) return m.memory[address];
     if (address < m.window.start || address >= m.window.end) return 0xFF;
+    if (m.window.map == VideoMap::planar) {
+        return vga_planar_read(m.vga, (address - m.window.start) & 0xFFFF);
+    }
     switch (m.window.map) {
     case VideoMap::plain: return m.memory[address & ~m.window.mirror];
     case VideoMap::planar:
@@ -65,6 +68,11 @@ void mem_write(uint32_t address, uint8_t value) {
         return;
     }
     if (address < m.window.start || address >= m.window.end) return;
+    if (m.window.map == VideoMap::planar) {
+        vga_planar_write(m.vga, (address - m.window.start) & 0xFFFF, value);
+        video_changed();
+        return;
+    }
     switch (m.window.map) {
     case VideoMap::plain: m.memory[address & ~m.window.mirror] = value; break;
     case VideoMap::planar:

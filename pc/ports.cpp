@@ -1,6 +1,7 @@
 // The I/O bus: which device answers a port. The adapter's port groups
 // answer only on the adapter that has them; anything else reads 0xFF.
 #include "pc/machine_state.h"
+#include "pc/vga.h"
 
 namespace pc {
 
@@ -83,23 +84,33 @@ void port_out(uint16_t port, uint8_t value) {
     }
 }
 
+// Any other word: the low byte to the port, the high byte to the next one.
+[[gnu::noinline]] static void port_out_pair(uint16_t port, uint16_t value) {
+    port_out(port, uint8_t(value));
+    port_out(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
 void port_out16(uint16_t port, uint16_t value) {
     // The index/data pairs of the graphics controller and the sequencer,
     // which the drawing routines write for every byte, go straight to the
     // register: the same as the index write and the data write one by one.
-    if ((port == 0x3CE || port == 0x3C4) && ega_or_vga()) {
+    if (port == 0x3CE && ega_or_vga()) {
         Vga& v = machine().vga;
-        if (port == 0x3CE) {
-            v.gc.index = uint8_t(value);
-            vga_gc_write(v.gc.index, uint8_t(value >> 8));
+        v.gc.index = uint8_t(value);
+        if (v.gc.index == 8) {
+            vga_bit_mask_write(v, uint8_t(value >> 8));
         } else {
-            v.seq.index = uint8_t(value);
-            vga_seq_write(v.seq.index, uint8_t(value >> 8));
+            vga_gc_write(v.gc.index, uint8_t(value >> 8));
         }
         return;
     }
-    port_out(port, uint8_t(value));
-    port_out(uint16_t(port + 1), uint8_t(value >> 8));
+    if (port == 0x3C4 && ega_or_vga()) {
+        Vga& v = machine().vga;
+        v.seq.index = uint8_t(value);
+        vga_seq_write(v.seq.index, uint8_t(value >> 8));
+        return;
+    }
+    port_out_pair(port, value);
 }
 
 }  // namespace pc

@@ -56,10 +56,14 @@ inline uint8_t vga_colour_compare_byte(const Vga& v) {
     return result;
 }
 
+// Every read loads the four latches. They are stored as one word, which the
+// next write loads as one word again.
 inline uint8_t vga_planar_read(Vga& v, uint32_t offset) {
-    for (unsigned p = 0; p < 4; ++p) v.latch[p] = v.planes[p][offset];
+    const uint32_t word = uint32_t(v.planes[0][offset]) | uint32_t(v.planes[1][offset]) << 8 |
+                          uint32_t(v.planes[2][offset]) << 16 | uint32_t(v.planes[3][offset]) << 24;
+    std::memcpy(v.latch, &word, 4);
     if (v.derived.read_mode == 1) return vga_colour_compare_byte(v);
-    return v.latch[v.derived.read_map];
+    return uint8_t(word >> (8 * v.derived.read_map));
 }
 
 // Each byte of a 32-bit word stands for one plane (byte p for plane p), so a
@@ -89,6 +93,12 @@ inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
     uint32_t latch = 0;
     std::memcpy(&latch, v.latch, 4);
     const uint32_t mask = d.bit_mask_word;
+    if (d.set_reset_all_planes) {
+        const uint32_t result =
+            (vga_alu_word(d.set_reset_word, latch, d.function) & mask) | (latch & ~mask);
+        for (unsigned p = 0; p < 4; ++p) v.planes[p][offset] = uint8_t(result >> (8 * p));
+        return;
+    }
     uint32_t result = latch;
     switch (d.write_mode) {
     case 1:
@@ -111,6 +121,14 @@ inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
     for (unsigned p = 0; p < 4; ++p) {
         if ((d.map_mask >> p) & 1) v.planes[p][offset] = uint8_t(result >> (8 * p));
     }
+}
+
+// GC 8, the bit mask, as the drawing routines write it before every byte:
+// the register and its derived state at once (its write mask is 0xFF).
+inline void vga_bit_mask_write(Vga& v, uint8_t value) {
+    v.gc.data[8] = value;
+    v.derived.bit_mask = value;
+    v.derived.bit_mask_word = vga_each_plane(value);
 }
 
 inline uint8_t vga_mem_read(uint32_t offset) {

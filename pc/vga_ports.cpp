@@ -24,9 +24,18 @@ static constexpr uint8_t attr_mask[0x15] = {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 
                                             0xEF, 0xFF, 0x3F, 0x0F, 0x0F};
 
 // The derived fields of one register, worked out when it is written.
+static void derive_write_kind(Vga& v) {
+    const VgaDerived& d = v.derived;
+    v.derived.set_reset_all_planes =
+        d.write_mode == 0 && d.enable_set_reset == 0x0F && d.map_mask == 0x0F;
+}
+
 void vga_derive_seq(uint8_t index) {
     Vga& v = machine().vga;
-    if (index == 2) v.derived.map_mask = v.seq.data[2] & 0x0F;
+    if (index == 2) {
+        v.derived.map_mask = v.seq.data[2] & 0x0F;
+        derive_write_kind(v);
+    }
 }
 
 void vga_derive_gc(uint8_t index) {
@@ -40,6 +49,7 @@ void vga_derive_gc(uint8_t index) {
     case 1:
         d.enable_set_reset = v.gc.data[1] & 0x0F;
         d.enable_word = vga_plane_bytes(d.enable_set_reset);
+        derive_write_kind(v);
         break;
     case 2: d.colour_compare = v.gc.data[2] & 0x0F; break;
     case 3:
@@ -50,6 +60,7 @@ void vga_derive_gc(uint8_t index) {
     case 5:
         d.write_mode = v.gc.data[5] & 3;
         d.read_mode = (v.gc.data[5] >> 3) & 1;
+        derive_write_kind(v);
         break;
     case 7: d.colour_dont_care = v.gc.data[7] & 0x0F; break;
     case 8:
