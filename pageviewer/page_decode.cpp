@@ -217,7 +217,10 @@ int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t fir
         decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width, true);
         const size_t bytes = size_t((delivered + 7) / 8);
         if (first_pixel == 0 && delivered % 8 == 0) {
-            std::memcpy(destination, d.row_buffer, bytes);
+            // Whole bytes from the row's start: copied and complemented in
+            // one pass, which is what the copy and invert_rows give.
+            for (size_t i = 0; i < bytes; ++i)
+                destination[i] = uint8_t(~d.row_buffer[i]);
         } else if (delivered > 0) {
             // The bit-run copy ORs into its destination and touches the byte
             // behind the last one, so the pixels are lined up in a cleared
@@ -228,8 +231,8 @@ int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t fir
             bit_run_setup(0, first_pixel, int16_t(delivered));
             bit_run_or(d.shift_buffer, d.row_buffer);
             std::memcpy(destination, d.shift_buffer, bytes);
+            invert_rows(destination, 1, int16_t(delivered));
         }
-        invert_rows(destination, 1, int16_t(delivered));
     } else if (count > 0) {
         std::memset(destination, 0xFF, size_t((count + 7) / 8));
     }
