@@ -35,13 +35,11 @@ struct PageDecoder {
     // filled: the decoder looks at the data 32 bytes at a time and ignores
     // what it sees behind the last one.
     uint8_t read_buffer[page_read_buffer_size + page_read_spare];
-    // Spare bytes behind the row: the bit-run copy reads one byte past the
-    // row's last bit, and the decoder stores each code as a whole block of
-    // page_run_block bytes, of which only the code's own count is kept.
+    // Spare bytes behind the row: a row that does not start on a byte is
+    // lined up by reading one byte past its last, and the decoder stores
+    // each code as a whole block of page_run_block bytes, of which only the
+    // code's own count is kept.
     uint8_t row_buffer[page_row_buffer_size + page_run_block];
-    // Where a row that does not start on a byte is lined up before it is
-    // delivered; the spare byte takes what the bit-run copy sets behind it.
-    uint8_t shift_buffer[page_row_buffer_size + 1];
 };
 
 extern PageDecoder page_decoder;

@@ -559,8 +559,17 @@ TEST_F(PageAccess, random_code_streams_decode_as_the_codes_read_one_by_one) {
                 }
             }
             expected.resize(size_t(kept));
-            const Row row = read_row(slot, int16_t(kept * 8));
-            ASSERT_EQ(row.bytes, complement(expected)) << "trial " << trial << " row " << y;
+            // Every third row from a pixel inside the row, for some pixels.
+            const int first = y % 3 == 1 ? int(random() % unsigned(kept * 8)) : 0;
+            const int count = y % 3 == 1 ? 1 + int(random() % unsigned(kept * 8)) : kept * 8;
+            const int delivered = std::min(count, kept * 8 - first);
+            std::vector<uint8_t> wanted(size_t((delivered + 7) / 8), 0);
+            for (int i = 0; i < delivered; ++i) {
+                if (!bit(expected, first + i)) wanted[size_t(i / 8)] |= uint8_t(0x80 >> (i % 8));
+            }
+            const Row row = read_row(slot, int16_t(count), int16_t(first));
+            ASSERT_EQ(row.delivered, delivered) << "trial " << trial << " row " << y;
+            ASSERT_EQ(row.bytes, wanted) << "trial " << trial << " row " << y;
             int32_t told = -1;
             tell_page_row(slot, &told);
             ASSERT_EQ(told, data_start + int32_t(std::min(at, data.size())))

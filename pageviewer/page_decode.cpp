@@ -10,7 +10,6 @@
 
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
-#include "screen/draw.h"
 
 PageDecoder page_decoder;
 
@@ -222,16 +221,21 @@ int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t fir
             for (size_t i = 0; i < bytes; ++i)
                 destination[i] = uint8_t(~d.row_buffer[i]);
         } else if (delivered > 0) {
-            // The bit-run copy ORs into its destination and touches the byte
-            // behind the last one, so the pixels are lined up in a cleared
-            // row of the decoder's own and only their bytes are handed on:
-            // whatever the caller's row held does not mix into the
-            // complement, and nothing behind the delivered bytes is written.
-            std::memset(d.shift_buffer, 0, bytes + 1);
-            bit_run_setup(0, first_pixel, int16_t(delivered));
-            bit_run_or(d.shift_buffer, d.row_buffer);
-            std::memcpy(destination, d.shift_buffer, bytes);
-            invert_rows(destination, 1, int16_t(delivered));
+            // Pixels from first_pixel on, lined up to bit 0 of the
+            // destination a byte at a time and complemented, as the bit-run
+            // copy into a cleared row followed by invert_rows gives them:
+            // the bits behind the last delivered pixel in its byte are 0, and
+            // nothing behind that byte is written. The byte behind the row's
+            // last one, which the shift reads, is a spare byte of the row
+            // buffer; its bits only land behind the delivered pixels.
+            const uint8_t* from = d.row_buffer + first_pixel / 8;
+            const int shift = first_pixel % 8;
+            for (size_t i = 0; i < bytes; ++i) {
+                const unsigned pair = unsigned(from[i]) << 8 | from[i + 1];
+                destination[i] = uint8_t(~(pair >> (8 - shift)));
+            }
+            const int rest = int(delivered % 8);
+            if (rest != 0) destination[bytes - 1] &= uint8_t(~(0xFF >> rest));
         }
     } else if (count > 0) {
         std::memset(destination, 0xFF, size_t((count + 7) / 8));
