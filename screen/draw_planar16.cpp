@@ -105,6 +105,9 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
     graphics_register(1, 0x0F);
     const uint8_t* row = source + range.skipped * bytes_per_row;
     int offset = range.first * stride;
+    // As in the fill, the bit mask is programmed only when it changes: a
+    // column drawn one byte per row mostly repeats it.
+    int bit_mask = -1;
     for (int r = 0; r < range.count; ++r, offset += stride, row += bytes_per_row) {
         unsigned previous = 0;
         for (int j = 0; j < bytes_per_row; ++j) {
@@ -115,7 +118,10 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
             if (c < 0 || c >= stride) {
                 continue;
             }
-            graphics_register(8, shifted);
+            if (shifted != bit_mask) {
+                graphics_register(8, shifted);
+                bit_mask = shifted;
+            }
             latch_write(segment, uint16_t(offset + c));
         }
     }
