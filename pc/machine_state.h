@@ -30,6 +30,9 @@ struct VideoWindow {
     uint32_t end;     // one past the last
     VideoMap map;
     uint32_t mirror;  // address bits cleared before the access (CGA's 16 KB mirror)
+    // end - start when the window is planar, else 0: the bus tells the
+    // planar accesses of the drawing routines by one comparison.
+    uint32_t planar_length;
 };
 
 // EGA/VGA registers. Each block keeps its index and its data; a write goes

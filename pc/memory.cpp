@@ -31,26 +31,26 @@ void video_window_update() {
     switch (m.config.adapter) {
     case Adapter::cga:
         // 16 KB at 0xB8000, answered again at 0xBC000 as the card decodes it.
-        m.window = VideoWindow{0xB8000, 0xC0000, VideoMap::plain, 0x4000};
+        m.window = VideoWindow{0xB8000, 0xC0000, VideoMap::plain, 0x4000, 0};
         break;
     case Adapter::hercules:
-        m.window = VideoWindow{0xB0000, 0xC0000, VideoMap::plain, 0};
+        m.window = VideoWindow{0xB0000, 0xC0000, VideoMap::plain, 0, 0};
         break;
     case Adapter::ega:
     case Adapter::vga:
         vga_window(m);
         break;
     }
+    m.window.planar_length = m.window.map == VideoMap::planar ? m.window.end - m.window.start : 0;
 }
 
 uint8_t mem_read(uint32_t address) {
     Machine& m = machine();
     address &= 0xFFFFF;
+    const uint32_t planar = address - m.window.start;
+    if (planar < m.window.planar_length) return vga_planar_read(m.vga, planar & 0xFFFF);
     if (address < video_start) return m.memory[address];
     if (address < m.window.start || address >= m.window.end) return 0xFF;
-    if (m.window.map == VideoMap::planar) {
-        return vga_planar_read(m.vga, (address - m.window.start) & 0xFFFF);
-    }
     switch (m.window.map) {
     case VideoMap::plain: return m.memory[address & ~m.window.mirror];
     case VideoMap::planar:
@@ -63,16 +63,17 @@ uint8_t mem_read(uint32_t address) {
 void mem_write(uint32_t address, uint8_t value) {
     Machine& m = machine();
     address &= 0xFFFFF;
+    const uint32_t planar = address - m.window.start;
+    if (planar < m.window.planar_length) {
+        vga_planar_write(m.vga, planar & 0xFFFF, value);
+        video_changed();
+        return;
+    }
     if (address < video_start) {
         m.memory[address] = value;
         return;
     }
     if (address < m.window.start || address >= m.window.end) return;
-    if (m.window.map == VideoMap::planar) {
-        vga_planar_write(m.vga, (address - m.window.start) & 0xFFFF, value);
-        video_changed();
-        return;
-    }
     switch (m.window.map) {
     case VideoMap::plain: m.memory[address & ~m.window.mirror] = value; break;
     case VideoMap::planar:
