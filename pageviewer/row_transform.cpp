@@ -1,5 +1,10 @@
 #include "pageviewer/row_transform.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define NX_REDUCE_SSSE3 1
+#endif
+
 #include "pageviewer/scratch.h"
 
 namespace {
@@ -64,9 +69,141 @@ constexpr TripleTables make_triple_tables() {
 
 constexpr TripleTables triple_tables = make_triple_tables();
 
+#if NX_REDUCE_SSSE3
+
+// The same rules 16 output bytes at a time, on processors with SSSE3 (byte
+// shuffles): each input byte's output bits come from two 16-entry tables,
+// one for each nibble.
+bool has_ssse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Per nibble of an input byte, the output bits it sets: for 2:1 the pair ORs
+// of the nibble's two pixel pairs (the high nibble's already shifted into
+// place), for 3:1 (by the byte's place in its group of three) the bits of
+// reduce_triples that the nibble's pixels feed.
+const int8_t pair_low[16] = {0, 1, 1, 1, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3};
+const int8_t pair_high[16] = {0, 4, 4, 4, 8, 12, 12, 12, 8, 12, 12, 12, 8, 12, 12, 12};
+
+constexpr int8_t nibble_bits(int n, int mask_a, int bit_a, int mask_b, int bit_b) {
+    return int8_t((n & mask_a ? bit_a : 0) | (n & mask_b ? bit_b : 0));
+}
+
+struct TripleNibbles {
+    int8_t high[3][16], low[3][16];
+};
+
+constexpr TripleNibbles make_triple_nibbles() {
+    TripleNibbles t{};
+    for (int n = 0; n < 16; ++n) {
+        t.high[0][n] = nibble_bits(n, 0xE, 0x80, 0x1, 0x40); // in0 bits 7-5, 4
+        t.low[0][n] = nibble_bits(n, 0xC, 0x40, 0x3, 0x20);  // in0 bits 3-2, 1-0
+        t.high[1][n] = nibble_bits(n, 0x8, 0x20, 0x7, 0x10); // in1 bit 7, bits 6-4
+        t.low[1][n] = nibble_bits(n, 0xE, 0x08, 0x1, 0x04);  // in1 bits 3-1, 0
+        t.high[2][n] = nibble_bits(n, 0xC, 0x04, 0x3, 0x02); // in2 bits 7-6, 5-4
+        t.low[2][n] = nibble_bits(n, 0x8, 0x02, 0x7, 0x01);  // in2 bit 3, bits 2-0
+    }
+    return t;
+}
+
+constexpr TripleNibbles triple_nibbles = make_triple_nibbles();
+
+__attribute__((target("ssse3"))) inline __m128i nibble_lookup(__m128i bytes, const int8_t* high,
+                                                              const int8_t* low) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i h = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i l = _mm_and_si128(bytes, nibble);
+    return _mm_or_si128(
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), h),
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low)), l));
+}
+
+// Shuffles that gather byte 3k + place (k = 0 to 15) of 48 bytes from the
+// 16 of them in each of three registers; -1 gives a zero byte.
+struct ThirdShuffles {
+    alignas(16) int8_t from[3][3][16]; // [place][register][k]
+};
+
+constexpr ThirdShuffles make_third_shuffles() {
+    ThirdShuffles t{};
+    for (int place = 0; place < 3; ++place) {
+        for (int k = 0; k < 16; ++k) {
+            const int at = 3 * k + place;
+            for (int r = 0; r < 3; ++r)
+                t.from[place][r][k] = at / 16 == r ? int8_t(at % 16) : int8_t(-1);
+        }
+    }
+    return t;
+}
+
+constexpr ThirdShuffles third_shuffles = make_third_shuffles();
+
+__attribute__((target("ssse3"))) inline __m128i shuffled(__m128i bytes, const int8_t* order) {
+    return _mm_shuffle_epi8(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(order)));
+}
+
+// Byte k of the result is byte 3k + place of the 48 bytes a, b, c.
+__attribute__((target("ssse3"))) inline __m128i every_third(__m128i a, __m128i b, __m128i c,
+                                                            int place) {
+    const auto& from = third_shuffles.from[place];
+    return _mm_or_si128(_mm_or_si128(shuffled(a, from[0]), shuffled(b, from[1])),
+                        shuffled(c, from[2]));
+}
+
+// 3:1 for the first output_bytes / 16 blocks of 16 output bytes; returns the
+// output bytes done.
+__attribute__((target("ssse3"))) int reduce_triples_ssse3(int output_bytes, uint8_t* output,
+                                                          const uint8_t* input) {
+    int i = 0;
+    for (; i + 16 <= output_bytes; i += 16, input += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 32));
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(output + i));
+        for (int place = 0; place < 3; ++place) {
+            v = _mm_or_si128(v, nibble_lookup(every_third(a, b, c, place),
+                                              triple_nibbles.high[place],
+                                              triple_nibbles.low[place]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), v);
+    }
+    return i;
+}
+
+// 2:1 for the first output_bytes / 16 blocks of 16 output bytes; returns the
+// output bytes done. Output byte j is (pair ORs of input byte 2j) << 4 | (pair
+// ORs of input byte 2j + 1).
+__attribute__((target("ssse3"))) int reduce_pairs_ssse3(int output_bytes, uint8_t* output,
+                                                        const uint8_t* input) {
+    const __m128i weights = _mm_set1_epi16(0x0110); // 16 for the first byte, 1 for the second
+    int i = 0;
+    for (; i + 16 <= output_bytes; i += 16, input += 32) {
+        const __m128i a = nibble_lookup(_mm_loadu_si128(reinterpret_cast<const __m128i*>(input)),
+                                        pair_high, pair_low);
+        const __m128i b = nibble_lookup(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 16)), pair_high, pair_low);
+        const __m128i packed =
+            _mm_packus_epi16(_mm_maddubs_epi16(a, weights), _mm_maddubs_epi16(b, weights));
+        __m128i* out = reinterpret_cast<__m128i*>(output + i);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_loadu_si128(out), packed));
+    }
+    return i;
+}
+
+#endif
+
 } // namespace
 
 void reduce_triples(int16_t output_bytes, uint8_t* output, const uint8_t* input) {
+#if NX_REDUCE_SSSE3
+    if (has_ssse3() && output_bytes >= 16) {
+        const int done = reduce_triples_ssse3(output_bytes, output, input);
+        output += done;
+        input += 3 * done;
+        output_bytes = int16_t(output_bytes - done);
+    }
+#endif
     for (int16_t i = 0; i < output_bytes; ++i, input += 3) {
         const uint8_t in0 = input[0], in1 = input[1], in2 = input[2];
         output[i] = uint8_t(output[i] | triple_tables.first[in0] | triple_tables.second[in1] |
@@ -80,6 +217,12 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
     switch (factor) {
     case 2: {
         int i = 0;
+#if NX_REDUCE_SSSE3
+        if (has_ssse3()) {
+            i = reduce_pairs_ssse3(n, output, input);
+            input += 2 * i;
+        }
+#endif
         for (; i + 4 <= n; i += 4, input += 8)
             reduce_pairs_of_eight(output + i, input);
         for (; i < n; ++i, input += 2) {
