@@ -6,7 +6,8 @@
 //
 // Inputs whose first record head is not that of a capture are left out.
 // Every run must end by itself with status 0, or 4 for a screen type the
-// viewer cannot set, and a run with status 0 leaves no file open.
+// viewer cannot set; a run with status 0 leaves no file open, and no run
+// changes the capture.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,10 +21,11 @@ namespace {
 
 constexpr uint8_t capture_opening[6] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
 
-void view(pc::Adapter adapter, const std::string& path) {
+void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, size_t size) {
     const int status = fuzz::run_headless(fuzz::Program::nxview, adapter, {path});
     fuzz::check(status == 0 || status == 4, "nxview ended with a status it never gives");
     fuzz::check(status != 0 || fuzz::open_dos_files() == 0, "nxview left a file open");
+    fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the capture");
 }
 
 }  // namespace
@@ -38,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file(path, data, size);
     for (pc::Adapter adapter :
          {pc::Adapter::vga, pc::Adapter::ega, pc::Adapter::cga, pc::Adapter::hercules}) {
-        view(adapter, path);
+        view(adapter, path, data, size);
     }
     if (size >= sizeof capture_opening &&
         std::memcmp(data, capture_opening, sizeof capture_opening) == 0) {
         const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
         fuzz::write_file(path, stored.data(), stored.size());
-        view(pc::Adapter::vga, path);
+        view(pc::Adapter::vga, path, stored.data(), stored.size());
     }
     return 0;
 }

@@ -1,17 +1,19 @@
-// A DCX file through nxview's multi-page viewer: page by page through the
-// first pages at a different factor and orientation on each, to the end of
-// each page and back, then a jump to the last page and back to the first,
-// with the work files built between keys (from the memory block, or on disk
-// when the machine has no memory for it) and keys typed ahead that cut
-// paintings and building short. Before the run the page access reads every
-// page's rows on its own, with a seek back to a remembered row.
+// A DCX file through nxview's multi-page viewer: page by page through every
+// page it offers, the first ones each at a different factor and orientation,
+// to the end of the page and back, then a jump to the last page and back to
+// the first, with the work files built between keys (from the memory block,
+// or on disk when the machine has no memory for it) and keys typed ahead
+// that cut paintings and building short. Before the run the page access
+// reads every page's rows on its own, with a seek back to a remembered row.
 //
 // Each input runs on one adapter and memory size, chosen by its bytes; a
 // file with the DCX opening is also read scrambled. Every run must end by
-// itself with status 0 and leave no file open.
+// itself with status 0, leave no file open, leave the DCX file as it was and
+// delete its work files.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,11 @@
 namespace {
 
 constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
-// Pages visited one by one; the jump to the last page reaches the rest.
-constexpr int pages_walked = 12;
+// The first pages are each viewed at their own factor and orientation and
+// scrolled about; the viewer's later pages (it offers at most the pane
+// table's 100) are stepped through with PgDn.
+constexpr int pages_viewed = 12;
+constexpr int pages_offered = 100;
 // Rows read per page by the page access on its own.
 constexpr int rows_read = 4096;
 // A page header may claim 32767 rows of 65535 bytes, all decoded as zeros
@@ -70,9 +75,11 @@ std::string walk_script(int pages) {
     static const char* const factors[] = {"3", "1", "2", "4", "8"};
     static const char* const orientations[] = {"F5", "F4", "F3", "F2"};
     std::string keys = "F1,Down,Right,";
-    for (int p = 0; p < pages && p < pages_walked; ++p) {
-        keys += std::string(factors[p % 5]) + "," + orientations[p % 4] + ",End,Up,Home,";
-        keys += p % 2 == 0 ? "!Down,!Right," : "Shift+Down,Left,";
+    for (int p = 0; p < pages && p < pages_offered; ++p) {
+        if (p < pages_viewed) {
+            keys += std::string(factors[p % 5]) + "," + orientations[p % 4] + ",End,Up,Home,";
+            keys += p % 2 == 0 ? "!Down,!Right," : "Shift+Down,Left,";
+        }
         keys += "PgDn,";
     }
     keys += "Ctrl+End,3,F5,End,Down,PgUp,Up,Ctrl+Home,PgUp,2,!3,!Esc";
@@ -82,8 +89,9 @@ std::string walk_script(int pages) {
 // The stored row width the decoder decodes for the open page.
 long long stored_width(int) { return page_decoder.row_width; }
 
-// The page access alone: every page opened, its rows read, and a seek back
-// to the place remembered halfway giving the same row again.
+// The page access alone: every page of the table opened, its rows read (up
+// to a budget of decoded bytes for the whole file), and a seek back to the
+// place remembered halfway giving the same row again.
 void read_pages(const std::string& path) {
     fuzz::fuzz_reset_all(pc::Adapter::vga);
     const int slot = slot_open(path.c_str(), 0);
@@ -93,7 +101,8 @@ void read_pages(const std::string& path) {
     if (is_dcx_file(slot)) {
         const int16_t pages = dcx_page_count(slot);
         fuzz::check(pages >= 0 && pages <= dcx_max_pages, "a page count outside the table");
-        for (int16_t page = 0; page < pages && page < pages_walked; ++page) {
+        long long budget = 4 * page_bytes_limit;
+        for (int16_t page = 0; page < pages; ++page) {
             int16_t width = 0;
             int16_t rows = 0;
             open_dcx_page(slot, page, &width, &rows);
@@ -107,9 +116,11 @@ void read_pages(const std::string& path) {
             int16_t got_at_mark = 0;
             const long long stored = stored_width(slot);
             long long limit_rows = rows < rows_read ? rows : rows_read;
-            if (stored > 0 && limit_rows * stored > page_bytes_limit) {
-                limit_rows = page_bytes_limit / stored;
+            const long long allowed = budget < page_bytes_limit ? budget : page_bytes_limit;
+            if (stored > 0 && limit_rows * stored > allowed) {
+                limit_rows = allowed / stored;
             }
+            budget -= limit_rows * stored;
             const int limit = int(limit_rows);
             for (int r = 0; r < limit; ++r) {
                 if (r == limit / 2) {
@@ -138,11 +149,16 @@ void read_pages(const std::string& path) {
 }
 
 void view(pc::Adapter adapter, const std::string& path, const std::string& keys,
-          unsigned memory_kb) {
+          unsigned memory_kb, const uint8_t* data, size_t size) {
     const int status =
         fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, keys, memory_kb);
     fuzz::check(status == 0, "nxview did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
+    fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the DCX file");
+    std::error_code ignored;
+    fuzz::check(!std::filesystem::exists(fuzz::scratch_path("tmp0.dat"), ignored) &&
+                    !std::filesystem::exists(fuzz::scratch_path("tmp1.dat"), ignored),
+                "nxview left a work file behind");
 }
 
 }  // namespace
@@ -158,21 +174,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file as slot 0 delivers it: stored as it is, or descrambled when
     // its first bytes descramble to the DCX opening.
     const std::vector<uint8_t> plain = fuzz::descrambled_if_recognised(data, size);
+    // Files that are no DCX file go to the capture restore or the
+    // single-image viewer, which the capture and work_file targets drive.
+    if (plain.size() < 4 || std::memcmp(plain.data(), dcx_opening, 4) != 0) {
+        return 0;
+    }
     const int pages = page_count(plain.data(), plain.size());
-    for (int p = 0; p < pages && p < 100; ++p) {
+    for (int p = 0; p < pages && p < pages_offered; ++p) {
         if (page_bytes(plain.data(), plain.size(), 4 + 4 * size_t(p)) > page_bytes_limit) {
             return 0;
         }
     }
     const std::string keys = walk_script(pages);
     const unsigned memory_kb = (hash >> 2) % 3 == 0 ? 0 : 512;
-    view(adapters[hash % 4], path, keys, memory_kb);
+    view(adapters[hash % 4], path, keys, memory_kb, data, size);
     if (size >= sizeof dcx_opening && std::memcmp(data, dcx_opening, sizeof dcx_opening) == 0 &&
         (hash >> 4) % 2 == 0) {
         const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
         fuzz::write_file(path, stored.data(), stored.size());
         read_pages(path);
-        view(adapters[(hash >> 5) % 4], path, keys, memory_kb);
+        view(adapters[(hash >> 5) % 4], path, keys, memory_kb, stored.data(), stored.size());
     }
     return 0;
 }

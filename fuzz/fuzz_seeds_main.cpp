@@ -50,7 +50,7 @@ Bytes joined(const std::vector<Bytes>& parts) {
 }
 
 CaptureColours colours() {
-    CaptureColours c;
+    CaptureColours c{};
     for (int i = 0; i < colour_map_size; ++i) {
         c.colour_map[i] = uint8_t(i);
     }
@@ -111,7 +111,7 @@ Bytes text_capture(int group, int columns, int rows) {
     capture_state_for_group(group, columns * 8, rows * 8, 4, &state);
     state.columns = int16_t(columns);
     state.rows = int16_t(rows);
-    CaptureColours c;
+    CaptureColours c{};
     default_text_colours(&c);
     Bytes cells(size_t(columns) * size_t(rows) * 2);
     for (size_t i = 0; i < cells.size() / 2; ++i) {

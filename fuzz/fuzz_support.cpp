@@ -53,6 +53,17 @@ void write_file(const std::string& path, std::string_view bytes) {
     write_file(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+bool file_holds(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    std::vector<uint8_t> bytes(size + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return got == size && std::equal(data, data + size, bytes.begin());
+}
+
 std::vector<uint8_t> scrambled(const uint8_t* data, size_t size) {
     std::vector<uint8_t> stored(size);
     scramble_set_write_key(scramble_key());

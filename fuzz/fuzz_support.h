@@ -29,6 +29,10 @@ std::string scratch_path(const std::string& name);
 void write_file(const std::string& path, const uint8_t* data, size_t size);
 void write_file(const std::string& path, std::string_view bytes);
 
+// Whether the file at path holds exactly these bytes: a viewer only reads
+// the file it shows, and must never change or lose it.
+bool file_holds(const std::string& path, const uint8_t* data, size_t size);
+
 // The bytes as a writer of scrambled files stores them.
 std::vector<uint8_t> scrambled(const uint8_t* data, size_t size);
 

@@ -3,7 +3,8 @@
 // ahead that cut paintings short, on the CGA, VGA and Hercules screens from
 // the memory block, and on the EGA screen from disk.
 //
-// Every run must end by itself with status 0 and leave no file open.
+// Every run must end by itself with status 0, leave no file open and leave
+// the work file as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,11 +24,13 @@ const std::string every_view =
     "8,F5,End,F4,End,F3,End,F2,End,"
     "1,Home,PgDn,!Down,!Shift+Down,Left,Up,PgUp,Ctrl+End,Ctrl+Home,x,Esc";
 
-void view(pc::Adapter adapter, const std::string& path, unsigned memory_kb) {
+void view(pc::Adapter adapter, const std::string& path, unsigned memory_kb, const uint8_t* data,
+          size_t size) {
     const int status =
         fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, every_view, memory_kb);
     fuzz::check(status == 0, "nxview did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
+    fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the work file");
 }
 
 }  // namespace
@@ -39,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // so each input is shown on one adapter, chosen by its bytes; the EGA
     // run has no memory for the block and reads the file from disk.
     switch (fuzz::input_hash(data, size) % 4) {
-    case 0: view(pc::Adapter::cga, path, 512); break;
-    case 1: view(pc::Adapter::vga, path, 512); break;
-    case 2: view(pc::Adapter::hercules, path, 512); break;
-    default: view(pc::Adapter::ega, path, 0); break;
+    case 0: view(pc::Adapter::cga, path, 512, data, size); break;
+    case 1: view(pc::Adapter::vga, path, 512, data, size); break;
+    case 2: view(pc::Adapter::hercules, path, 512, data, size); break;
+    default: view(pc::Adapter::ega, path, 0, data, size); break;
     }
     return 0;
 }
