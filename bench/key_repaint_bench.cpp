@@ -39,12 +39,13 @@
 #include "screen/draw.h"
 #include "screen/draw_layouts.h"
 #include "screen/platform.h"
+#include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
 #include "viewer/settings.h"
 
 namespace {
 
-constexpr int page_width = 1728, page_height = 2287, page_count = 3;
+constexpr int page_count = 3;
 
 // Every key the viewer knows besides Esc (which ends it) and the factor
 // keys (which start each script): scrolling by a step and by a whole view,
@@ -66,91 +67,19 @@ struct ScriptHost : pc::Host {
 };
 ScriptHost script_host;
 
-// Lines of text-like ink: words of short strokes on lines 30 rows apart,
-// inside white margins, as a typed page scanned at fax resolution.
-BitPage fax_page(uint32_t seed) {
-    BitPage page;
-    page.width = page_width;
-    page.height = page_height;
-    page.ink.assign(size_t(page_width) * size_t(page_height), 0);
-    uint32_t state = seed;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    for (int line = 120; line + 20 < page_height - 120; line += 30) {
-        int x = 100;
-        while (x < page_width - 100) {
-            const int word = 20 + int(next() % 90);
-            for (int y = line; y < line + 20; ++y) {
-                for (int dx = 0; dx < word && x + dx < page_width - 100; ++dx) {
-                    if (next() % 100 < 35) page.ink[size_t(y) * page_width + size_t(x + dx)] = 1;
-                }
-            }
-            x += word + 12 + int(next() % 20);
-        }
-    }
-    return page;
-}
-
-struct BenchFiles {
-    std::filesystem::path dir;
-    std::string dcx;
-
-    BenchFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nxbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
+const bench::DcxFile& files() {
+    static const bench::DcxFile f = [] {
         std::vector<BitPage> pages;
-        for (int p = 0; p < page_count; ++p)
-            pages.push_back(fax_page(12345u + uint32_t(p)));
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!encode_dcx(pages, &bytes, &error)) std::abort();
-        dcx = (dir / "fax.dcx").string();
-        std::ofstream out(dcx, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    ~BenchFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-const BenchFiles& files() {
-    static const BenchFiles f;
+        for (int p = 0; p < page_count; ++p) pages.push_back(bench::fax_page(12345u + uint32_t(p)));
+        return bench::DcxFile(pages);
+    }();
     return f;
 }
 
 // The machine with the VGA viewer screen, the DCX file open in slot 0 and the
 // viewer started on it as multi_page_viewer starts, its work files begun.
 int start_viewer() {
-    pc::machine_reset(pc::MachineConfig{});
-    pc::set_host(&script_host);
-    platform_reset();
-    display_reset();
-    draw_layouts_reset();
-    slots_reset();
-    scramble_reset();
-    wfile_reset();
-    vfile_reset();
-    strip_reset();
-    view_draw_reset();
-    page_decoder_reset();
-    work_files_reset();
-    settings_reset();
-    set_directory(settings.intermediate_directory, files().dir.string().c_str());
-    set_video_mode(0x12);
-    planar16_layout.height = 480;
-    planar16_layout.width = 640;
-    planar16_layout.segment = 0xA000;
-    display.display_class = display_graphics;
-    display.screen_kind = kind_planar16;
-    display.screen_width = 640;
-    display.screen_height = 480;
-    display.fill_rect = planar16_fill_rect;
-    display.xor_bitmap = planar16_xor_bitmap;
+    bench::start_vga_viewer_screen(&script_host, files().dir);
     const int slot = slot_open(files().dcx.c_str(), 0);
     if (slot < 0 || multi_page_open(slot) != page_count) std::abort();
     work_files_begin();

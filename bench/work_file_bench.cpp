@@ -19,64 +19,14 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/platform.h"
+#include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
 #include "viewer/settings.h"
 
 namespace {
 
-constexpr int page_width = 1728, page_height = 2287;
-
-// Lines of text-like ink: words of short strokes on lines 30 rows apart,
-// inside white margins, as a typed page scanned at fax resolution.
-BitPage fax_page() {
-    BitPage page;
-    page.width = page_width;
-    page.height = page_height;
-    page.ink.assign(size_t(page_width) * size_t(page_height), 0);
-    uint32_t state = 12345;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    for (int line = 120; line + 20 < page_height - 120; line += 30) {
-        int x = 100;
-        while (x < page_width - 100) {
-            const int word = 20 + int(next() % 90);
-            for (int y = line; y < line + 20; ++y) {
-                for (int dx = 0; dx < word && x + dx < page_width - 100; ++dx) {
-                    if (next() % 100 < 35) page.ink[size_t(y) * page_width + size_t(x + dx)] = 1;
-                }
-            }
-            x += word + 12 + int(next() % 20);
-        }
-    }
-    return page;
-}
-
-struct BenchFiles {
-    std::filesystem::path dir;
-    std::string dcx;
-
-    BenchFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nxbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!encode_dcx({fax_page()}, &bytes, &error)) std::abort();
-        dcx = (dir / "fax.dcx").string();
-        std::ofstream out(dcx, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    ~BenchFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-const BenchFiles& files() {
-    static const BenchFiles f;
+const bench::DcxFile& files() {
+    static const bench::DcxFile f({bench::fax_page()});
     return f;
 }
 
@@ -126,7 +76,7 @@ void build_both(benchmark::State& state) {
         state.ResumeTiming();
     }
     // Page rows consumed per second: each copy reads the whole page.
-    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * page_height);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 2 * bench::fax_height);
 }
 
 } // namespace
