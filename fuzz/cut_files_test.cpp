@@ -55,7 +55,8 @@ Bytes capture_file() {
     capture_state_defaults(&state);
     capture_state_for_screen_type(12, &state);
     CaptureColours colours{};
-    for (int i = 0; i < colour_map_size; ++i) colours.colour_map[i] = uint8_t(i);
+    for (int i = 0; i < colour_map_size; ++i)
+        colours.colour_map[i] = uint8_t(i);
     Bytes pixels(640 * 200);
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 640; ++x) {
@@ -93,7 +94,9 @@ struct Failure {
 // run may end with (0 for none).
 using AllowedStatus = int (*)(size_t length);
 
-int only_0(size_t) { return 0; }
+int only_0(size_t) {
+    return 0;
+}
 
 std::vector<Failure> run_every_cut(const Bytes& whole, const std::string& name,
                                    const std::string& adapter, AllowedStatus allowed_status) {
@@ -143,8 +146,10 @@ std::vector<Failure> run_every_cut(const Bytes& whole, const std::string& name,
         }
     };
     std::vector<std::thread> threads;
-    for (int id = 0; id < 4; ++id) threads.emplace_back(worker, id);
-    for (std::thread& t : threads) t.join();
+    for (int id = 0; id < 4; ++id)
+        threads.emplace_back(worker, id);
+    for (std::thread& t : threads)
+        t.join();
     std::error_code ignored;
     fs::remove_all(root, ignored);
     std::sort(failures.begin(), failures.end(),

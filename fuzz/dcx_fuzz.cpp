@@ -12,6 +12,8 @@
 // delete its work files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -87,7 +89,9 @@ std::string walk_script(int pages) {
 }
 
 // The stored row width the decoder decodes for the open page.
-long long stored_width(int) { return page_decoder.row_width; }
+long long stored_width(int) {
+    return page_decoder.row_width;
+}
 
 // The page access alone: every page of the table opened, its rows read (up
 // to a budget of decoded bytes for the whole file), and a seek back to the
@@ -106,6 +110,10 @@ void read_pages(const std::string& path) {
             int16_t width = 0;
             int16_t rows = 0;
             open_dcx_page(slot, page, &width, &rows);
+            if (std::getenv("NX_FUZZ_VERBOSE") != nullptr) {
+                std::fprintf(stderr, "page %d: %d rows of %d bytes (%d stored)\n", int(page),
+                             int(rows), int(width), int(page_decoder.row_width));
+            }
             fuzz::check(width >= 0 && width <= page_row_buffer_size && rows >= 0,
                         "a page whose rows do not fit the row buffer");
             uint8_t row[page_row_buffer_size + 8];
@@ -148,10 +156,9 @@ void read_pages(const std::string& path) {
     slot_close(slot);
 }
 
-void view(pc::Adapter adapter, const std::string& path, const std::string& keys,
-          unsigned memory_kb, const uint8_t* data, size_t size) {
-    const int status =
-        fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, keys, memory_kb);
+void view(pc::Adapter adapter, const std::string& path, const std::string& keys, unsigned memory_kb,
+          const uint8_t* data, size_t size) {
+    const int status = fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, keys, memory_kb);
     fuzz::check(status == 0, "nxview did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
     fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the DCX file");

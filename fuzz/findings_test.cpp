@@ -30,7 +30,7 @@ std::vector<uint8_t> capture_like(size_t n) {
 }
 
 class ScrambledSlotFinding : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pc::machine_reset();
         slots_reset();
@@ -66,7 +66,8 @@ protected:
 // descrambling them, so the reading state no longer belongs to the place the
 // slot stands; a seek there from the current position then took the state
 // as it was, delivered wrong bytes and recorded a wrong restart point.
-TEST_F(ScrambledSlotFinding, a_seek_to_the_current_position_after_a_refused_seek_reads_plain_bytes) {
+TEST_F(ScrambledSlotFinding,
+       a_seek_to_the_current_position_after_a_refused_seek_reads_plain_bytes) {
     int32_t before_start = -100;
     slot_seek(slot_, 0, &before_start);
     ASSERT_LT(before_start, 0);
@@ -77,7 +78,7 @@ TEST_F(ScrambledSlotFinding, a_restart_point_recorded_after_a_refused_seek_is_no
     int32_t before_start = -100;
     slot_seek(slot_, 0, &before_start);
     int32_t here = 0;
-    slot_seek(slot_, 1, &here);   // records a restart point where the slot stands
+    slot_seek(slot_, 1, &here);  // records a restart point where the slot stands
     int32_t back = here + 10;
     slot_seek(slot_, 0, &back);
     ASSERT_EQ(back, here + 10);
@@ -93,10 +94,10 @@ TEST(PageHeaderFinding, a_page_is_refused_when_ymax_is_below_ymin_by_any_amount)
         int16_t rows;
     };
     const Case cases[] = {
-        {26471, -17344, 0},   // the fuzzer's header: 43814 below
+        {26471, -17344, 0},  // the fuzzer's header: 43814 below
         {5, 4, 0},
-        {-32768, 32767, 0},   // 65536 rows
-        {-1, 32766, 0},       // 32768 rows
+        {-32768, 32767, 0},  // 65536 rows
+        {-1, 32766, 0},      // 32768 rows
         {-100, 32666, 32767},
         {-7, 2, 10},
     };
@@ -124,6 +125,27 @@ TEST(PageHeaderFinding, a_page_is_refused_when_ymax_is_below_ymin_by_any_amount)
         EXPECT_EQ(rows, c.rows) << "Ymin " << c.ymin << ", Ymax " << c.ymax;
         slot_close(slot);
     }
+}
+
+// Found by dcx: an entry of the page table cut short by the end of the file
+// was counted as a page, its missing bytes read as zeros, so the viewer
+// offered a page at an offset no writer stored (in the fuzzer's file, a
+// "page" read from the table itself, of 30266 rows of 14898 bytes).
+TEST(PageTableFinding, an_entry_cut_short_by_the_end_of_the_file_ends_the_table) {
+    // The magic, one whole entry, then the first two bytes of a second one.
+    const std::vector<uint8_t> file = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10, 0x00, 0x00, 0x10, 0x00};
+    system_reset(pc::MachineConfig{});
+    const std::string path = fuzz::scratch_path("table.dcx");
+    fuzz::write_file(path, file.data(), file.size());
+    const int slot = slot_open(path.c_str(), 0);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(dcx_page_count(slot), 1);
+    int16_t width = -1;
+    int16_t rows = -1;
+    open_dcx_page(slot, 1, &width, &rows);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(width, 0);
+    slot_close(slot);
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ void seed(const std::string& target, const std::string& name, const Bytes& bytes
     }
 }
 
-Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes text_bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes joined(const std::vector<Bytes>& parts) {
     Bytes out;
@@ -212,8 +214,15 @@ void scrambled_slot_seeds() {
          slot_input(0, 13000, 0, 0, head, {{0, 7000}, {0, 7000}, {1, 100}, {0, 300}}));
     seed("scrambled_slot", "seeks_back_and_forth",
          slot_input(0, 20000, 0, 0, head,
-                    {{0, 20000}, {1, 5000}, {0, 50}, {3, -40}, {0, 40}, {2, -3000}, {0, 10},
-                     {1, 0}, {0, 8000}}));
+                    {{0, 20000},
+                     {1, 5000},
+                     {0, 50},
+                     {3, -40},
+                     {0, 40},
+                     {2, -3000},
+                     {0, 10},
+                     {1, 0},
+                     {0, 8000}}));
     seed("scrambled_slot", "dcx_in_a_window",
          slot_input(5, 9000, 700, 8000, head,
                     {{0, 100}, {3, 0}, {0, 10}, {1, 6000}, {0, 300}, {2, -9000}, {0, 5}}));

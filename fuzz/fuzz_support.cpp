@@ -40,7 +40,9 @@ const std::string& scratch_dir() {
     return scratch.dir;
 }
 
-std::string scratch_path(const std::string& name) { return scratch_dir() + "/" + name; }
+std::string scratch_path(const std::string& name) {
+    return scratch_dir() + "/" + name;
+}
 
 void write_file(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -121,9 +123,9 @@ int run_headless(Program program, pc::Adapter adapter, const std::vector<std::st
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    const int status = pc::run_program(int(words.size()), argv.data(),
-                                       program == Program::nxview ? nxview_main : hotkey_main,
-                                       name);
+    const int status =
+        pc::run_program(int(words.size()), argv.data(),
+                        program == Program::nxview ? nxview_main : hotkey_main, name);
     return status;
 }
 

@@ -110,8 +110,8 @@ void script_run(std::string_view text, const std::string& dir, const std::vector
     if (keys.empty() || keys.size() > run_keys_limit) {
         return;
     }
-    const int status = fuzz::run_headless(fuzz::Program::hotkey, pc::Adapter::vga,
-                                          {"-i" + dir}, std::string(text));
+    const int status = fuzz::run_headless(fuzz::Program::hotkey, pc::Adapter::vga, {"-i" + dir},
+                                          std::string(text));
     fuzz::check(status == 0, "hotkey did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "hotkey left a file open");
     const std::vector<uint8_t> after = read_all(dir + "/HotKey.cnf");

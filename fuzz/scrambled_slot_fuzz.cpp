@@ -97,8 +97,8 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
     bool anchored = true;
     const bool verbose = std::getenv("NX_FUZZ_VERBOSE") != nullptr;
     if (verbose) {
-        std::fprintf(stderr, "%s: %zu bytes, window offset %d length %d, extent %d\n",
-                     path.c_str(), model.size(), int(*offset), int(*length), int(slot_in_use(slot)->extent));
+        std::fprintf(stderr, "%s: %zu bytes, window offset %d length %d, extent %d\n", path.c_str(),
+                     model.size(), int(*offset), int(*length), int(slot_in_use(slot)->extent));
     }
     for (const Op& op : ops) {
         pass.anchored.push_back(anchored);
@@ -164,9 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         offset = 0;
         window_length = 0;
         break;
-    case 1:
-        window_length = 0;
-        break;
+    case 1: window_length = 0; break;
     default:
         // A window shorter than the six bytes of an opening cannot be told
         // scrambled (and holds no capture or DCX header either way).

@@ -46,7 +46,9 @@ int16_t dcx_page_count(int slot) {
     if (read_le32(slot, &got) != dcx_magic_number || got != 4) return 0;
     int16_t count = 0;
     while (count < dcx_max_pages) {
-        if (read_le32(slot, &got) == 0) break;
+        // An entry cut short by the end of the file ends the table like a 0:
+        // its missing bytes would make up an offset no writer stored.
+        if (read_le32(slot, &got) == 0 || got != 4) break;
         ++count;
     }
     return count;
@@ -94,6 +96,10 @@ void open_dcx_page(int slot, int16_t page, int16_t* row_width, int16_t* row_coun
     seek_to(slot, 4 + 4 * int32_t(page));
     int got = 0;
     const int32_t offset = read_le32(slot, &got);
+    if (got != 4) {
+        refuse_page(row_width, row_count);
+        return;
+    }
     seek_to(slot, offset);
     read_page_header(slot, row_width, row_count);
 }
