@@ -3,11 +3,13 @@
 // ahead that cut paintings short, on the CGA, VGA and Hercules screens from
 // the memory block, and on the EGA screen from disk.
 //
-// Every run must end by itself with status 0, leave no file open and leave
-// the work file as it was.
+// Inputs that are captures or DCX files are left out. Every run must end by
+// itself with status 0, leave no file open and leave the work file as it was.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "pc/machine.h"
@@ -36,6 +38,16 @@ void view(pc::Adapter adapter, const std::string& path, unsigned memory_kb, cons
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Captures and DCX files (as file slot 0 delivers them, scrambled or
+    // not) go to the restore or the multi-page viewer, which the capture and
+    // dcx targets drive; every other file reaches the single-image viewer.
+    const std::vector<uint8_t> plain = fuzz::descrambled_if_recognised(data, size);
+    static const uint8_t capture_head[4] = {0x00, 0x00, 0x52, 0x00};
+    static const uint8_t dcx_magic[4] = {0xB1, 0x68, 0xDE, 0x3A};
+    if (plain.size() >= 4 && (std::memcmp(plain.data(), capture_head, 4) == 0 ||
+                              std::memcmp(plain.data(), dcx_magic, 4) == 0)) {
+        return 0;
+    }
     const std::string path = fuzz::scratch_path("view.dat");
     fuzz::write_file(path, data, size);
     // Painting a view costs the emulated adapter far more than the viewer,
