@@ -46,6 +46,9 @@ enum : int {
     // 2, one byte more that the reduction of the partial pixel group behind
     // the last whole output byte fills, and a spare byte.
     work_output_row_size = page_row_buffer_size / 2 + 2,
+    // Room for the other copy's rows made while one copy is built: a fax
+    // page of 1728 pixels and up to 4854 rows reduced by 2 (or by 3).
+    work_companion_size = 256 * 1024,
 };
 
 // One work file: which page it belongs to and how far its build has come.
@@ -60,6 +63,31 @@ struct WorkRecord {
     int16_t state;         // work_empty, work_being_built or work_finished
 };
 
+// The rows of the other copy, reduced from the page rows a build reads
+// anyway. Both copies are built from the same page rows, one after the
+// other; while the first is built its rows are also reduced by the other's
+// factor and kept here, so that the second copy, built when its turn comes,
+// writes these rows instead of decoding the whole page again. The rows are
+// exactly those its own build would make, and it still writes them one
+// output row at a time between the keyboard checks.
+struct WorkCompanion {
+    int16_t record; // record whose rows these are; work_file_none = none
+    int16_t source; // record whose build makes them
+    int16_t page;   // the page they are of, its row bytes and row count
+    int16_t row_bytes;
+    int16_t row_count;
+    int32_t page_start; // DCX file place of the page's first row
+    int16_t factor;     // the record's factor
+    int16_t bytes;      // bytes of one of its rows
+    int16_t rows_total; // rows its file declares
+    int16_t rows_read;  // page rows reduced so far (the source's rows consumed)
+    int16_t rows;       // whole rows made
+    int16_t finished;   // 1 when the record's own build would have ended here
+    int16_t serving;    // 1 while the record's build writes these rows
+    uint8_t pending[work_output_row_size];
+    uint8_t data[work_companion_size];
+};
+
 // The work-file manager: the two records and what connects them to the
 // viewer. One instance, alive for the whole run.
 struct WorkFiles {
@@ -72,6 +100,7 @@ struct WorkFiles {
     int32_t available;       // bytes of the memory block, from vfile_begin
     // One output row of the build, reduced from factor page rows.
     uint8_t output_row[work_output_row_size];
+    WorkCompanion companion;
 };
 
 extern WorkFiles work_files;
@@ -159,6 +188,26 @@ int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16
 // line says which) or a write failed (the copy is then given up and removed
 // like one that could not be created).
 int build_work_file_step(int slot, WorkRecord* record);
+
+// Starts the other record's rows afresh for a build of record `source` that
+// begins at its first row; none are made when the other record is already
+// finished for the page or its rows would not fit.
+void companion_start(int16_t source, const WorkRecord* record, int32_t page_start);
+
+// Takes page row `row` (delivered `count` pixels, in `scratch`) into the
+// other record's rows; at_end is page_at_end as it stood before the row was
+// read. Rows out of step with the source's build end the companion.
+void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* scratch,
+                        int16_t count);
+
+// Once the source's copy is finished: reads on the few page rows the other
+// record still needs (at most two), so that its rows are complete.
+void companion_complete(int slot, int16_t source);
+
+// 1 when the record's build is to write the companion's rows: they are
+// complete, of the record's page, and its build starts at its first row or
+// already writes them.
+int companion_serves(const WorkRecord* record, int16_t index);
 
 // 1 when the record is finished and its file is open for reading (reopened
 // by name, from memory when it was kept there); else 0.

@@ -45,6 +45,34 @@ void creation_failed(WorkRecord* record, int16_t index, bool made) {
     message_wait("could not create", name);
 }
 
+void finish(WorkRecord* record) {
+    record->state = work_finished;
+    vfile_close_written(record->handle);
+    record->handle = work_handle_closed;
+    beep();
+}
+
+// The build of a copy whose rows were made while the other copy was built:
+// the same rows, one output row between keyboard checks, and the same end,
+// without taking the page decoder over.
+int build_from_companion(WorkRecord* record, int16_t index, int16_t bytes) {
+    const WorkCompanion& c = work_files.companion;
+    const int16_t factor = record->factor;
+    while (!key_waiting()) {
+        const int16_t row = int16_t(record->rows_consumed / factor);
+        if (row >= c.rows) {
+            finish(record);
+            break;
+        }
+        if (vfile_write(record->handle, c.data + int32_t(row) * c.bytes, bytes) != bytes) {
+            creation_failed(record, index, true);
+            return 0;
+        }
+        record->rows_consumed = int16_t(record->rows_consumed + factor);
+    }
+    return 1;
+}
+
 } // namespace
 
 int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16_t row_count,
@@ -79,6 +107,7 @@ int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16
         creation_failed(record, index, true);
         return 0;
     }
+    companion_start(index, record, page_start);
     return 1;
 }
 
@@ -103,6 +132,8 @@ int build_work_file_step(int slot, WorkRecord* record) {
     // no more: a last group of rows cut short by the page's end makes no row.
     const int16_t rows = int16_t(record->row_count / factor);
 
+    if (companion_serves(record, index)) return build_from_companion(record, index, bytes);
+
     int32_t viewer_position = 0;
     int16_t viewer_row = 0;
     tell_page_row(slot, &viewer_position);
@@ -112,18 +143,18 @@ int build_work_file_step(int slot, WorkRecord* record) {
     int result = 1;
     while (!key_waiting()) {
         if (record->rows_consumed / factor >= rows || page_at_end()) {
-            record->state = work_finished;
-            vfile_close_written(record->handle);
-            record->handle = work_handle_closed;
-            beep();
+            finish(record);
+            companion_complete(slot, index);
             break;
         }
         uint8_t* output = work_files.output_row;
         std::memset(output, 0, sizeof work_files.output_row);
         int16_t count = int16_t(row_bytes * 8);
         for (int16_t i = 0; i < factor; ++i) {
+            const int at_end = page_at_end();
             count = read_page_row(slot, scratch_row, count, 0);
             reduce_row(output, scratch_row, int16_t(count / factor), factor);
+            companion_take_row(index, record->rows_consumed, at_end, scratch_row, count);
             ++record->rows_consumed;
         }
         if (vfile_write(record->handle, output, bytes) != bytes) {

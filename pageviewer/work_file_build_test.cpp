@@ -319,3 +319,95 @@ TEST_F(WorkFilePages, copies_built_while_at_factor_1_belong_to_the_page_they_com
 }
 
 } // namespace
+
+namespace {
+
+// The second copy of a page is made from the page rows the first copy's build
+// read: it must come out as the same copy built first, by decoding the page,
+// for either order and whatever the page's rows and width. Pages of 300 to
+// 305 rows give every remainder by 2 and by 3; a page whose data stops
+// early gets all-ink rows past its data; a page of 5000 rows has a copy by 2
+// too big to be kept aside, so both copies are decoded.
+class WorkFileSecondCopy : public WorkFileTest {
+  protected:
+    struct Copies {
+        std::vector<uint8_t> zero, one;
+    };
+    // Both copies, the one for `factor` built first.
+    Copies build_both(const std::vector<uint8_t>& dcx, int16_t factor) {
+        reset(512);
+        write_bytes(path("cut.dcx"), dcx);
+        const int slot = slot_open(path("cut.dcx").c_str(), 0);
+        EXPECT_GE(slot, 0);
+        const Shown page = show_page(slot, 0);
+        work_files_begin();
+        work_file_ready(0, factor, factor);
+        build_all(slot, page);
+        EXPECT_EQ(host_.tones, 2);
+        Copies c{copy_of(0), copy_of(1)};
+        work_files_end();
+        slot_close(slot);
+        return c;
+    }
+};
+
+TEST_F(WorkFileSecondCopy, is_the_copy_its_own_build_makes) {
+    struct Case {
+        int width, height;
+        double kept;  // share of the file kept; the rest is cut off
+    };
+    const Case cases[] = {{1728, 300, 1},   {1728, 301, 1}, {1728, 302, 1}, {1728, 303, 1},
+                          {1728, 304, 1},   {1728, 305, 1}, {100, 37, 1},   {16, 5, 1},
+                          {1728, 301, 0.6}, {1728, 5000, 1}};
+    for (const Case& c : cases) {
+        const BitPage bits = test_page(c.width, c.height, uint32_t(c.height));
+        std::vector<uint8_t> dcx;
+        std::string error;
+        ASSERT_TRUE(encode_dcx({bits}, &dcx, &error)) << error;
+        dcx.resize(size_t(double(dcx.size()) * c.kept));
+        const Copies by_3_first = build_both(dcx, 3), by_2_first = build_both(dcx, 2);
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " kept " + std::to_string(c.kept);
+        EXPECT_EQ(by_3_first.zero, by_2_first.zero) << name;
+        EXPECT_EQ(by_3_first.one, by_2_first.one) << name;
+        ASSERT_FALSE(by_3_first.zero.empty()) << name;
+        if (c.kept == 1) {
+            EXPECT_EQ(by_3_first.zero, reduced_copy(stored(bits), 3)) << name;
+            EXPECT_EQ(by_3_first.one, reduced_copy(stored(bits), 2)) << name;
+        }
+    }
+}
+
+// The second copy is written without decoding the page again: once the first
+// is finished, the page's rows in the file are overwritten, and the second
+// copy still shows the page as it was read. (A copy too big to be kept aside
+// is decoded, and shows the new rows.)
+TEST_F(WorkFileSecondCopy, is_written_from_the_rows_the_first_build_read) {
+    for (const int height : {2287, 5000}) {
+        reset(512);
+        const BitPage bits = test_page(1728, height, 4);
+        const StoredPage s = stored(bits);
+        const int slot = open_dcx({bits});
+        const Shown page = show_page(slot, 0);
+        work_files_begin();
+        work_file_ready(0, 3, 3);
+        host_.on_tone = [&] {
+            if (work_files.record[1].state == work_finished) return;
+            // The page's data becomes zero bytes, which decode as other rows.
+            std::fstream f(path("pages.dcx"), std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(page.start);
+            const std::vector<char> zeros(size_t(s.bytes_per_row) * size_t(s.rows), 0);
+            f.write(zeros.data(), std::streamsize(zeros.size()));
+        };
+        build_all(slot, page);
+        EXPECT_EQ(copy_of(0), reduced_copy(s, 3)) << height;
+        if (height == 2287) {
+            EXPECT_EQ(copy_of(1), reduced_copy(s, 2)) << height;
+        } else {
+            EXPECT_NE(copy_of(1), reduced_copy(s, 2)) << height;
+        }
+        work_files_end();
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// The other copy's rows, made from the page rows one copy's build reads.
+// They follow the rules of that copy's own build exactly: an output row
+// begins every factor page rows, and before it begins the build would end
+// when the declared rows are made or the page is at its end.
+#include <cstring>
+
+#include "pageviewer/row_transform.h"
+#include "pageviewer/scratch.h"
+#include "pageviewer/work_file.h"
+
+namespace {
+
+int16_t other_record(int16_t index) {
+    return index == 0 ? 1 : 0;
+}
+
+void companion_off() {
+    work_files.companion.record = work_file_none;
+    work_files.companion.serving = 0;
+}
+
+// The rows the build of a record is about to write: complete and of its page.
+bool holds_rows_of(int16_t index, const WorkRecord* record) {
+    const WorkCompanion& c = work_files.companion;
+    return c.record == index && c.finished && c.page == record->page &&
+           c.row_bytes == record->row_bytes && c.row_count == record->row_count &&
+           c.factor == record->factor;
+}
+
+} // namespace
+
+void companion_start(int16_t source, const WorkRecord* record, int32_t page_start) {
+    WorkCompanion& c = work_files.companion;
+    // A copy made anew whose rows are already here is built from them.
+    if (holds_rows_of(source, record) && c.page_start == page_start) {
+        c.serving = 0;
+        return;
+    }
+    companion_off();
+    if (source != 0 && source != 1) return;
+    const int16_t target = other_record(source);
+    const WorkRecord& other = work_files.record[target];
+    if (other.page == record->page && other.state == work_finished) return;
+    const int16_t factor = work_file_factor(target);
+    const int16_t bytes = int16_t(record->row_bytes / factor);
+    const int16_t rows_total = int16_t(record->row_count / factor);
+    if (bytes < 0 || rows_total < 0 || int32_t(bytes) * rows_total > work_companion_size) return;
+    c.record = target;
+    c.source = source;
+    c.page = record->page;
+    c.row_bytes = record->row_bytes;
+    c.row_count = record->row_count;
+    c.page_start = page_start;
+    c.factor = factor;
+    c.bytes = bytes;
+    c.rows_total = rows_total;
+    c.rows_read = 0;
+    c.rows = 0;
+    c.finished = 0;
+}
+
+void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* scratch,
+                        int16_t count) {
+    WorkCompanion& c = work_files.companion;
+    if (c.record == work_file_none || c.source != source || c.finished) return;
+    if (row != c.rows_read) {
+        companion_off();
+        return;
+    }
+    if (c.rows_read % c.factor == 0) {
+        if (c.rows >= c.rows_total || at_end) {
+            c.finished = 1;
+            return;
+        }
+        std::memset(c.pending, 0, sizeof c.pending);
+    }
+    reduce_row(c.pending, scratch, int16_t(count / c.factor), c.factor);
+    ++c.rows_read;
+    if (c.rows_read % c.factor == 0) {
+        std::memcpy(c.data + int32_t(c.rows) * c.bytes, c.pending, size_t(c.bytes));
+        ++c.rows;
+    }
+}
+
+void companion_complete(int slot, int16_t source) {
+    WorkCompanion& c = work_files.companion;
+    int16_t count = int16_t(c.row_bytes * 8);
+    while (c.record != work_file_none && c.source == source && !c.finished) {
+        const int at_end = page_at_end();
+        if (c.rows_read % c.factor == 0 && (c.rows >= c.rows_total || at_end)) {
+            c.finished = 1;
+            break;
+        }
+        count = read_page_row(slot, scratch_row, count, 0);
+        companion_take_row(source, c.rows_read, at_end, scratch_row, count);
+    }
+}
+
+int companion_serves(const WorkRecord* record, int16_t index) {
+    WorkCompanion& c = work_files.companion;
+    if (!holds_rows_of(index, record)) return 0;
+    if (record->rows_consumed == 0 && record->position == c.page_start) c.serving = 1;
+    return c.serving;
+}
