@@ -74,7 +74,13 @@ void planar16_fill_rect(int16_t y, int16_t rows, int16_t x, int16_t width, int16
                 graphics_register(8, mask);
                 bit_mask = mask;
             }
-            latch_write(segment, uint16_t(offset + column));
+            // A byte filled whole takes the set/reset colour in every bit,
+            // whatever the latches hold, so it needs no latch read.
+            if (mask == 0xFF) {
+                poke_byte(segment, uint16_t(offset + column), 0);
+            } else {
+                latch_write(segment, uint16_t(offset + column));
+            }
         });
     }
     restore_graphics_controller();
@@ -84,9 +90,10 @@ void planar16_fill_rect(int16_t y, int16_t rows, int16_t x, int16_t width, int16
 // drawn over a cell filled with the same attribute comes out in the
 // foreground colour. Each screen byte is the current source byte with the
 // previous one of the row in front of it, shifted right by x AND 7, and
-// serves as the bit mask; exactly bytes_per_row screen bytes are written per
-// row, so source bits shifted past the last of them are not drawn. The map
-// mask is left as the fill set it.
+// serves as the bit mask; exactly bytes_per_row screen bytes are drawn per
+// row, so source bits shifted past the last of them are not drawn. A byte
+// whose mask is 0 would be written back as it was, and is left alone. The
+// map mask is left as the fill set it.
 void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t x,
                          int16_t bytes_per_row, int16_t attribute) {
     const uint8_t xor_value = uint8_t((attribute & 0x0F) ^ ((attribute >> 4) & 0x0F));
@@ -115,7 +122,8 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
             const uint8_t shifted = uint8_t(((previous << 8) | current) >> shift);
             previous = current;
             const int c = start + j;
-            if (c < 0 || c >= stride) {
+            // A bit mask of 0 keeps every pixel of the byte as it is.
+            if (c < 0 || c >= stride || shifted == 0) {
                 continue;
             }
             if (shifted != bit_mask) {
