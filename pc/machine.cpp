@@ -43,7 +43,7 @@ void vga_reset() {
     v.misc_output = 0x63;
     v.status = 0;
     std::memset(v.latch, 0, sizeof v.latch);
-    std::memset(v.planes, 0, sizeof v.planes);
+    std::memset(v.plane_words, 0, sizeof v.plane_words);
     vga_derive();
 }
 

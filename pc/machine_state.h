@@ -100,8 +100,20 @@ struct Vga {
     uint8_t status;           // input status 1, its retrace bits toggle on each read
     uint8_t latch[4];
     VgaDerived derived;
-    uint8_t planes[4][plane_size];
+    // The four planes side by side: byte p of word i is byte i of plane p.
+    // A planar access reads or writes all four at once, and a column of
+    // screen bytes touches one cache line per row instead of four.
+    uint32_t plane_words[plane_size];
 };
+
+inline uint8_t vga_plane_byte(const Vga& v, unsigned plane, uint32_t offset) {
+    return uint8_t(v.plane_words[offset] >> (8 * plane));
+}
+
+inline void vga_set_plane_byte(Vga& v, unsigned plane, uint32_t offset, uint8_t value) {
+    const unsigned shift = 8 * plane;
+    v.plane_words[offset] = (v.plane_words[offset] & ~(0xFFu << shift)) | uint32_t(value) << shift;
+}
 
 // CGA mode control (0x3D8) and colour select (0x3D9), and its CRTC.
 struct Cga {

@@ -225,7 +225,7 @@ void draw_planar(Canvas& canvas, const ModeInfo& info) {
             unsigned offset = (y * bytes_per_row + x / 8) & 0xFFFF;
             unsigned bit = 7 - (x & 7);
             uint8_t number = 0;
-            for (unsigned p = 0; p < 4; ++p) number |= uint8_t(((v.planes[p][offset] >> bit) & 1) << p);
+            for (unsigned p = 0; p < 4; ++p) number |= uint8_t(((vga_plane_byte(v, p, offset) >> bit) & 1) << p);
             canvas.put(x, y, colours[number & enable]);
         }
     }
@@ -236,7 +236,7 @@ void draw_linear256(Canvas& canvas) {
     for (unsigned y = 0; y < 200; ++y) {
         for (unsigned x = 0; x < 320; ++x) {
             unsigned offset = y * 320 + x;
-            canvas.put(x, y, dac_colour(v.planes[offset & 3][offset >> 2]));
+            canvas.put(x, y, dac_colour(vga_plane_byte(v, offset & 3, offset >> 2)));
         }
     }
 }

@@ -59,8 +59,7 @@ inline uint8_t vga_colour_compare_byte(const Vga& v) {
 // Every read loads the four latches. They are stored as one word, which the
 // next write loads as one word again.
 inline uint8_t vga_planar_read(Vga& v, uint32_t offset) {
-    const uint32_t word = uint32_t(v.planes[0][offset]) | uint32_t(v.planes[1][offset]) << 8 |
-                          uint32_t(v.planes[2][offset]) << 16 | uint32_t(v.planes[3][offset]) << 24;
+    const uint32_t word = v.plane_words[offset];
     std::memcpy(v.latch, &word, 4);
     if (v.derived.read_mode == 1) return vga_colour_compare_byte(v);
     return uint8_t(word >> (8 * v.derived.read_map));
@@ -96,7 +95,7 @@ inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
     if (d.set_reset_all_planes) {
         const uint32_t result =
             (vga_alu_word(d.set_reset_word, latch, d.function) & mask) | (latch & ~mask);
-        for (unsigned p = 0; p < 4; ++p) v.planes[p][offset] = uint8_t(result >> (8 * p));
+        v.plane_words[offset] = result;
         return;
     }
     uint32_t result = latch;
@@ -118,9 +117,8 @@ inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
         break;
     }
     }
-    for (unsigned p = 0; p < 4; ++p) {
-        if ((d.map_mask >> p) & 1) v.planes[p][offset] = uint8_t(result >> (8 * p));
-    }
+    const uint32_t written = vga_plane_bytes(d.map_mask);
+    v.plane_words[offset] = (v.plane_words[offset] & ~written) | (result & written);
 }
 
 // GC 8, the bit mask, as the drawing routines write it before every byte:
@@ -135,7 +133,7 @@ inline uint8_t vga_mem_read(uint32_t offset) {
     Machine& m = machine();
     if (m.window.map == VideoMap::chain4) {
         offset &= 0xFFFF;
-        return m.vga.planes[offset & 3][offset >> 2];
+        return vga_plane_byte(m.vga, offset & 3, offset >> 2);
     }
     return vga_planar_read(m.vga, offset & 0xFFFF);
 }
@@ -144,7 +142,9 @@ inline void vga_mem_write(uint32_t offset, uint8_t value) {
     Machine& m = machine();
     if (m.window.map == VideoMap::chain4) {
         offset &= 0xFFFF;
-        if ((m.vga.derived.map_mask >> (offset & 3)) & 1) m.vga.planes[offset & 3][offset >> 2] = value;
+        if ((m.vga.derived.map_mask >> (offset & 3)) & 1) {
+            vga_set_plane_byte(m.vga, offset & 3, offset >> 2, value);
+        }
         return;
     }
     vga_planar_write(m.vga, offset & 0xFFFF, value);

@@ -116,7 +116,7 @@ static void vga_load_mode(const ModeInfo& info, bool clear_planes) {
         v.dac.component = 0;
     }
     vga_derive();
-    if (clear_planes) std::memset(v.planes, 0, sizeof v.planes);
+    if (clear_planes) std::memset(v.plane_words, 0, sizeof v.plane_words);
 }
 
 // ---- CGA and Hercules ----------------------------------------------------------
