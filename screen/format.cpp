@@ -1,4 +1,4 @@
-// The formatter: a format is copied to the output, each '%' specification
+// The formatter: a format is copied to the output, each '%' conversion
 // replaced by its argument. Fill is always blanks; a width on a string is a
 // maximum, never a fill.
 #include "screen/format.h"
@@ -41,15 +41,15 @@ struct Conversion {
     uint16_t is_long = 0;
 };
 
-void emit_number(Output& out, const Conversion& spec, uint32_t value, unsigned base) {
+void emit_number(Output& out, const Conversion& conv, uint32_t value, unsigned base) {
     bool minus = false;
-    if (spec.is_unsigned == 0) {
+    if (conv.is_unsigned == 0) {
         // The magnitude is taken in unsigned arithmetic, so the most negative
         // value prints with all its digits.
-        const uint32_t sign_bit = spec.is_long != 0 ? 0x80000000u : 0x8000u;
+        const uint32_t sign_bit = conv.is_long != 0 ? 0x80000000u : 0x8000u;
         if ((value & sign_bit) != 0) {
             minus = true;
-            value = spec.is_long != 0 ? 0u - value : uint16_t(0u - value);
+            value = conv.is_long != 0 ? 0u - value : uint16_t(0u - value);
         }
     }
     char digits[12];   // 32 bits take at most 11 octal digits
@@ -61,8 +61,8 @@ void emit_number(Output& out, const Conversion& spec, uint32_t value, unsigned b
     } while (value != 0);
 
     uint16_t len = uint16_t(ndigits + (minus ? 1 : 0));
-    if (spec.right_justify != 0) {
-        for (; len < spec.width; ++len) {
+    if (conv.right_justify != 0) {
+        for (; len < conv.width; ++len) {
             out.put(' ');
         }
     }
@@ -72,41 +72,41 @@ void emit_number(Output& out, const Conversion& spec, uint32_t value, unsigned b
     while (ndigits > 0) {
         out.put(digits[--ndigits]);
     }
-    if (spec.right_justify == 0) {
-        for (; len < spec.width; ++len) {
+    if (conv.right_justify == 0) {
+        for (; len < conv.width; ++len) {
             out.put(' ');
         }
     }
 }
 
-void emit_string(Output& out, const Conversion& spec, const char* text) {
+void emit_string(Output& out, const Conversion& conv, const char* text) {
     if (text == nullptr) {
         return;
     }
-    for (uint16_t n = 0; text[n] != '\0' && (spec.width == 0 || n < spec.width); ++n) {
+    for (uint16_t n = 0; text[n] != '\0' && (conv.width == 0 || n < conv.width); ++n) {
         out.put(text[n]);
     }
 }
 
-void emit(Output& out, const Conversion& spec, Arguments& args) {
+void emit(Output& out, const Conversion& conv, Arguments& args) {
     const FormatWord first = args.at(args.next);
     uint32_t number = first.value;
-    if (spec.is_long != 0) {
+    if (conv.is_long != 0) {
         number |= uint32_t(args.at(args.next + 1).value) << 16;
     }
-    switch (spec.conversion) {
+    switch (conv.conversion) {
     case 'd':
     case 'u':
-        emit_number(out, spec, number, 10);
+        emit_number(out, conv, number, 10);
         break;
     case 'o':
-        emit_number(out, spec, number, 8);
+        emit_number(out, conv, number, 8);
         break;
     case 'x':
-        emit_number(out, spec, number, 16);
+        emit_number(out, conv, number, 16);
         break;
     case 's':
-        emit_string(out, spec, first.ref);
+        emit_string(out, conv, first.ref);
         break;
     case 'c':
         if (first.ref != nullptr) {
@@ -117,36 +117,36 @@ void emit(Output& out, const Conversion& spec, Arguments& args) {
         break;
     }
     // Every conversion, known or not, moves on by its words.
-    args.next += spec.is_long != 0 ? 2 : 1;
+    args.next += conv.is_long != 0 ? 2 : 1;
 }
 
-// Reads the specification after '%' and returns the position after it, or
-// nullptr when the format ends inside it: an unfinished specification
+// Reads the conversion after '%' and returns the position after it, or
+// nullptr when the format ends inside it: an unfinished conversion
 // outputs nothing and ends the text.
-const char* parse(const char* p, Conversion& spec) {
+const char* parse(const char* p, Conversion& conv) {
     for (;;) {
         const char ch = *p;
         if (ch == '\0') {
             return nullptr;
         }
         if (ch == '-') {
-            spec.right_justify = 0;
+            conv.right_justify = 0;
             ++p;
         } else if (ch >= '0' && ch <= '9') {
             // A later width replaces an earlier one; a leading 0 is only a
             // digit (there is no zero fill).
-            spec.width = 0;
+            conv.width = 0;
             while (*p >= '0' && *p <= '9') {
-                spec.width = uint16_t(spec.width * 10 + (*p - '0'));
+                conv.width = uint16_t(conv.width * 10 + (*p - '0'));
                 ++p;
             }
         } else if (ch == 'l') {
-            spec.is_long = 1;
+            conv.is_long = 1;
             ++p;
         } else {
-            spec.conversion = ch;
+            conv.conversion = ch;
             if (ch == 'u' || ch == 'o' || ch == 'x') {
-                spec.is_unsigned = 1;
+                conv.is_unsigned = 1;
             }
             return p + 1;
         }
@@ -173,12 +173,12 @@ void format_words_n(char* buffer, size_t size, const char* format, const FormatW
             p += 2;
             continue;
         }
-        Conversion spec;
-        p = parse(p + 1, spec);
+        Conversion conv;
+        p = parse(p + 1, conv);
         if (p == nullptr) {
             break;
         }
-        emit(out, spec, args);
+        emit(out, conv, args);
     }
     out.finish();
 }

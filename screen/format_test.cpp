@@ -72,7 +72,7 @@ TEST(format_string, missing_arguments_read_as_zero_and_empty) {
     EXPECT_EQ(formatted("[%s|%d]", 65, "text"), "[|0]");
 }
 
-TEST(format_string, a_format_ending_inside_a_specification_stops_there) {
+TEST(format_string, a_format_ending_inside_a_conversion_outputs_the_text_before_it) {
     EXPECT_EQ(formatted("abc%", 1), "abc");
     EXPECT_EQ(formatted("abc%-5l", 1), "abc");
     EXPECT_EQ(formatted("%d%", 1), "1");

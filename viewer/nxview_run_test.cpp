@@ -119,7 +119,7 @@ TEST_F(Run, the_conversion_box_answered_with_esc_ends_the_run_in_the_start_mode)
             nxview({c.adapter, "--keys=Esc", "--screenshot=" + at("shot.txt"), path});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> screen = read_lines(at("shot.txt"));
-        // The box of Part 1.1's four lines, centred from row 4.
+        // The conversion offer's box of four lines, centred from row 4.
         EXPECT_TRUE(contains(screen[4], conversion_box)) << screen[4];
         EXPECT_TRUE(contains(screen[6], "        Press Return to start conversion,"));
         EXPECT_TRUE(contains(screen[7], "        Any other key to ignore"));
