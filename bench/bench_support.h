@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/host.h"
 #include "pc/machine.h"
-#include "screen/display.h"
-#include "screen/draw.h"
-#include "screen/draw_layouts.h"
-#include "screen/platform.h"
 #include "tools/dcx_writer.h"
+#include "viewer/display_select.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 
@@ -79,16 +77,7 @@ inline void start_vga_viewer_screen(pc::Host* host, const std::filesystem::path&
     system_reset(pc::MachineConfig{});
     pc::set_host(host);
     set_directory(settings.intermediate_directory, work_dir.string().c_str());
-    set_video_mode(0x12);
-    planar16_layout.height = 480;
-    planar16_layout.width = 640;
-    planar16_layout.segment = 0xA000;
-    display.display_class = display_graphics;
-    display.screen_kind = kind_planar16;
-    display.screen_width = 640;
-    display.screen_height = 480;
-    display.fill_rect = planar16_fill_rect;
-    display.xor_bitmap = planar16_xor_bitmap;
+    j_set_screen(screen_vga_640x480x16);
 }
 
 }  // namespace bench

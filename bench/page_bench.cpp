@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/row_transform.h"
@@ -45,28 +46,12 @@ BitPage fax_page() {
     return page;
 }
 
+// The DCX file of one fax page; page_bytes counts the page's header and row
+// data, the bytes the decoder reads.
 struct BenchFile {
-    std::filesystem::path dir;
-    std::string path;
-    int64_t page_bytes = 0; // the page's header and row data
-
-    BenchFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nxbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!encode_dcx({fax_page()}, &bytes, &error)) std::abort();
-        page_bytes = int64_t(bytes.size()) - dcx_first_page_offset;
-        path = (dir / "fax.dcx").string();
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    ~BenchFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    bench::DcxFile file{{fax_page()}};
+    std::string path = file.dcx;
+    int64_t page_bytes = int64_t(std::filesystem::file_size(path)) - dcx_first_page_offset;
 };
 
 const BenchFile& bench_file() {

@@ -22,6 +22,7 @@
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"
+#include "viewer/display_select.h"
 
 namespace {
 
@@ -81,16 +82,7 @@ void use_vga(unsigned memory_kb) {
     view_geometry_reset();
     strip_reset();
     view_draw_reset();
-    set_video_mode(0x12);
-    planar16_layout.height = 480;
-    planar16_layout.width = 640;
-    planar16_layout.segment = 0xA000;
-    display.display_class = display_graphics;
-    display.screen_kind = kind_planar16;
-    display.screen_width = 640;
-    display.screen_height = 480;
-    display.fill_rect = planar16_fill_rect;
-    display.xor_bitmap = planar16_xor_bitmap;
+    j_set_screen(screen_vga_640x480x16);
 }
 
 // One view from the middle of the page, as the viewer paints it after a
