@@ -26,16 +26,6 @@ namespace {
 // The sharing bit asked with every open: compatibility mode.
 constexpr uint8_t share_compatible = 0x40;
 
-// The first six plain bytes of the files that may be stored scrambled: a
-// capture starts with its header record (type 0, length 82, then the first
-// two bytes of its body), a DCX file with its magic number 987654321 and the
-// low word of the first page's offset, 4100.
-constexpr int opening_size = 6;
-constexpr uint8_t scrambled_openings[2][opening_size] = {
-    {0x00, 0x00, 0x52, 0x00, 0x88, 0x19},
-    {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10},
-};
-
 void empty_buffer(FileSlot* s) {
     s->read = 0;
     s->end = 0;

@@ -19,6 +19,17 @@ enum : int {
     slot1_buffer_size = 512,
 };
 
+// The first six plain bytes of the files that may be stored scrambled: a
+// capture starts with its header record (type 0, length 82, then the first
+// two bytes of its body), a DCX file with its magic number 987654321 and the
+// low word of the first page's offset, 4100. Slot 0 reads a file as
+// scrambled when its first six bytes descramble to one of them.
+enum : int { opening_size = 6, opening_capture = 0, opening_dcx = 1 };
+inline constexpr uint8_t scrambled_openings[2][opening_size] = {
+    {0x00, 0x00, 0x52, 0x00, 0x88, 0x19},
+    {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10},
+};
+
 // Opens the named file in the lowest-numbered free slot. mode is the DOS
 // access code (0 read only, 2 read and write); the slot itself only reads.
 // Returns the slot number (0 or 1), or -1 when the file cannot be opened,

@@ -10,7 +10,6 @@
 // changes the capture.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 #include "pc/machine.h"
 
 namespace {
-
-constexpr uint8_t capture_opening[6] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
 
 void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, size_t size) {
     const int status = fuzz::run_headless(fuzz::Program::nxview, adapter, {path});
@@ -33,7 +30,7 @@ void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, siz
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Files that are no capture go to the multi-page or single-image
     // viewer, which the dcx and work_file targets drive.
-    if (size < 4 || std::memcmp(data, capture_opening, 4) != 0) {
+    if (!fuzz::opens_with(data, size, opening_capture, 4)) {
         return 0;
     }
     const std::string path = fuzz::scratch_path("capture.scr");
@@ -42,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {pc::Adapter::vga, pc::Adapter::ega, pc::Adapter::cga, pc::Adapter::hercules}) {
         view(adapter, path, data, size);
     }
-    if (size >= sizeof capture_opening &&
-        std::memcmp(data, capture_opening, sizeof capture_opening) == 0) {
+    if (fuzz::opens_with(data, size, opening_capture)) {
         const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
         fuzz::write_file(path, stored.data(), stored.size());
         view(pc::Adapter::vga, path, stored.data(), stored.size());

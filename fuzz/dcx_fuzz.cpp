@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
 // The first pages are each viewed at their own factor and orientation and
 // scrolled about; the viewer's later pages (it offers at most the pane
 // table's 100) are stepped through with PgDn.
@@ -60,7 +59,7 @@ long long page_bytes(const uint8_t* data, size_t size, size_t table_entry) {
 
 // The pages the page table names, counted as dcx_page_count counts them.
 int page_count(const uint8_t* data, size_t size) {
-    if (size < 4 || std::memcmp(data, dcx_opening, 4) != 0) {
+    if (!fuzz::opens_with(data, size, opening_dcx, 4)) {
         return 0;
     }
     int pages = 0;
@@ -183,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> plain = fuzz::descrambled_if_recognised(data, size);
     // Files that are no DCX file go to the capture restore or the
     // single-image viewer, which the capture and work_file targets drive.
-    if (plain.size() < 4 || std::memcmp(plain.data(), dcx_opening, 4) != 0) {
+    if (!fuzz::opens_with(plain.data(), plain.size(), opening_dcx, 4)) {
         return 0;
     }
     const int pages = page_count(plain.data(), plain.size());
@@ -195,8 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string keys = walk_script(pages);
     const unsigned memory_kb = (hash >> 2) % 3 == 0 ? 0 : 512;
     view(adapters[hash % 4], path, keys, memory_kb, data, size);
-    if (size >= sizeof dcx_opening && std::memcmp(data, dcx_opening, sizeof dcx_opening) == 0 &&
-        (hash >> 4) % 2 == 0) {
+    if (fuzz::opens_with(data, size, opening_dcx) && (hash >> 4) % 2 == 0) {
         const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
         fuzz::write_file(path, stored.data(), stored.size());
         read_pages(path);

@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,18 +76,20 @@ std::vector<uint8_t> scrambled(const uint8_t* data, size_t size) {
     return stored;
 }
 
+bool opens_with(const uint8_t* data, size_t size, int opening, size_t length) {
+    return size >= length && std::memcmp(data, scrambled_openings[opening], length) == 0;
+}
+
 std::vector<uint8_t> descrambled_if_recognised(const uint8_t* data, size_t size) {
-    static const uint8_t openings[2][6] = {{0x00, 0x00, 0x52, 0x00, 0x88, 0x19},
-                                           {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10}};
     std::vector<uint8_t> plain(data, data + size);
-    if (size < 6) {
+    if (size < opening_size) {
         return plain;
     }
-    for (const uint8_t* opening : openings) {
-        uint8_t head[6];
+    for (const uint8_t* opening : scrambled_openings) {
+        uint8_t head[opening_size];
         scramble_set_read_key(scramble_key());
-        descramble_bytes(data, head, 6);
-        if (std::equal(head, head + 6, opening)) {
+        descramble_bytes(data, head, opening_size);
+        if (std::equal(head, head + opening_size, opening)) {
             scramble_set_read_key(scramble_key());
             descramble_bytes(data, plain.data(), int(size));
             break;

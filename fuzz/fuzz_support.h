@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileaccess/slot.h"
 #include "pc/machine.h"
 
 namespace fuzz {
@@ -35,6 +36,11 @@ bool file_holds(const std::string& path, const uint8_t* data, size_t size);
 
 // The bytes as a writer of scrambled files stores them.
 std::vector<uint8_t> scrambled(const uint8_t* data, size_t size);
+
+// Whether the bytes begin with the first `length` bytes of an opening of
+// scrambled_openings (opening_capture or opening_dcx): the first four tell
+// the file's kind, all six that a writer of scrambled files would scramble it.
+bool opens_with(const uint8_t* data, size_t size, int opening, size_t length = opening_size);
 
 // The bytes as file slot 0 delivers them: descrambled when the first six
 // descramble to the opening of a capture or a DCX file, else as they are.

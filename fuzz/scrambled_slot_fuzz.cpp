@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr uint8_t capture_opening[6] = {0x00, 0x00, 0x52, 0x00, 0x88, 0x19};
-constexpr uint8_t dcx_opening[6] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};
 constexpr size_t head_size = 8;
 constexpr size_t op_size = 4;
 constexpr size_t op_limit = 200;
@@ -178,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // round changed a little so that equal stretches do not hide a wrong
     // offset.
     std::vector<uint8_t> plain(6 + length);
-    std::memcpy(plain.data(), (flags & 1) ? dcx_opening : capture_opening, 6);
+    std::memcpy(plain.data(), scrambled_openings[(flags & 1) ? opening_dcx : opening_capture],
+                opening_size);
     for (size_t i = 0; i < length; ++i) {
         const uint8_t p = pattern_size > 0 ? pattern[i % pattern_size] : 0;
         plain[6 + i] = uint8_t(p + (pattern_size > 0 ? i / pattern_size : i) * 7);

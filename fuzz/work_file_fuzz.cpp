@@ -7,7 +7,6 @@
 // itself with status 0, leave no file open and leave the work file as it was.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // not) go to the restore or the multi-page viewer, which the capture and
     // dcx targets drive; every other file reaches the single-image viewer.
     const std::vector<uint8_t> plain = fuzz::descrambled_if_recognised(data, size);
-    static const uint8_t capture_head[4] = {0x00, 0x00, 0x52, 0x00};
-    static const uint8_t dcx_magic[4] = {0xB1, 0x68, 0xDE, 0x3A};
-    if (plain.size() >= 4 && (std::memcmp(plain.data(), capture_head, 4) == 0 ||
-                              std::memcmp(plain.data(), dcx_magic, 4) == 0)) {
+    if (fuzz::opens_with(plain.data(), plain.size(), opening_capture, 4) ||
+        fuzz::opens_with(plain.data(), plain.size(), opening_dcx, 4)) {
         return 0;
     }
     const std::string path = fuzz::scratch_path("view.dat");

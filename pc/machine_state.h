@@ -69,7 +69,6 @@ struct Crtc {
 // What the register writes work out for the memory path.
 struct VgaDerived {
     uint8_t map_mask;         // sequencer 2, low four bits
-    uint8_t set_reset[4];     // GC 0 expanded to a byte per plane
     uint8_t enable_set_reset; // GC 1
     uint8_t rotate;           // GC 3 bits 0-2
     uint8_t function;         // GC 3 bits 3-4: 0 replace, 1 AND, 2 OR, 3 XOR

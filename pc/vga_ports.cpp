@@ -43,7 +43,6 @@ void vga_derive_gc(uint8_t index) {
     VgaDerived& d = v.derived;
     switch (index) {
     case 0:
-        for (unsigned p = 0; p < 4; ++p) d.set_reset[p] = (v.gc.data[0] >> p) & 1 ? 0xFF : 0x00;
         d.set_reset_word = vga_plane_bytes(v.gc.data[0]);
         break;
     case 1:
