@@ -72,15 +72,11 @@ struct WorkRecord {
 // output row at a time between the keyboard checks.
 struct WorkCompanion {
     int16_t record; // record whose rows these are; work_file_none = none
-    int16_t source; // record whose build makes them
     int16_t page;   // the page they are of, its row bytes and row count
     int16_t row_bytes;
     int16_t row_count;
     int32_t page_start; // DCX file place of the page's first row
-    int16_t factor;     // the record's factor
-    int16_t bytes;      // bytes of one of its rows
-    int16_t rows_total; // rows its file declares
-    int16_t rows_read;  // page rows reduced so far (the source's rows consumed)
+    int16_t rows_read;  // page rows reduced so far (the other record's rows consumed)
     int16_t rows;       // whole rows made
     int16_t finished;   // 1 when the record's own build would have ended here
     int16_t serving;    // 1 while the record's build writes these rows

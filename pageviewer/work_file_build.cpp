@@ -64,7 +64,7 @@ int build_from_companion(WorkRecord* record, int16_t index, int16_t bytes) {
             finish(record);
             break;
         }
-        if (vfile_write(record->handle, c.data + int32_t(row) * c.bytes, bytes) != bytes) {
+        if (vfile_write(record->handle, c.data + int32_t(row) * bytes, bytes) != bytes) {
             creation_failed(record, index, true);
             return 0;
         }

@@ -19,12 +19,34 @@ void companion_off() {
     work_files.companion.serving = 0;
 }
 
+// The record's factor, and the bytes of one of its rows.
+int16_t companion_factor() {
+    return work_file_factor(work_files.companion.record);
+}
+
+int16_t companion_row_bytes() {
+    return int16_t(work_files.companion.row_bytes / companion_factor());
+}
+
+// Before an output row of the record begins, its own build would end when
+// the declared rows are made or the page is at its end.
+bool ends_here(int at_end) {
+    const WorkCompanion& c = work_files.companion;
+    return c.rows_read % companion_factor() == 0 &&
+           (c.rows >= c.row_count / companion_factor() || at_end);
+}
+
+// Rows made from the build of record `source`, still to be taken from it.
+bool taking_from(int16_t source) {
+    const WorkCompanion& c = work_files.companion;
+    return c.record != work_file_none && c.record == other_record(source) && !c.finished;
+}
+
 // The rows the build of a record is about to write: complete and of its page.
 bool holds_rows_of(int16_t index, const WorkRecord* record) {
     const WorkCompanion& c = work_files.companion;
     return c.record == index && c.finished && c.page == record->page &&
-           c.row_bytes == record->row_bytes && c.row_count == record->row_count &&
-           c.factor == record->factor;
+           c.row_bytes == record->row_bytes && c.row_count == record->row_count;
 }
 
 } // namespace
@@ -46,14 +68,10 @@ void companion_start(int16_t source, const WorkRecord* record, int32_t page_star
     const int16_t rows_total = int16_t(record->row_count / factor);
     if (bytes < 0 || rows_total < 0 || int32_t(bytes) * rows_total > work_companion_size) return;
     c.record = target;
-    c.source = source;
     c.page = record->page;
     c.row_bytes = record->row_bytes;
     c.row_count = record->row_count;
     c.page_start = page_start;
-    c.factor = factor;
-    c.bytes = bytes;
-    c.rows_total = rows_total;
     c.rows_read = 0;
     c.rows = 0;
     c.finished = 0;
@@ -62,22 +80,22 @@ void companion_start(int16_t source, const WorkRecord* record, int32_t page_star
 void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* scratch,
                         int16_t count) {
     WorkCompanion& c = work_files.companion;
-    if (c.record == work_file_none || c.source != source || c.finished) return;
+    if (!taking_from(source)) return;
     if (row != c.rows_read) {
         companion_off();
         return;
     }
-    if (c.rows_read % c.factor == 0) {
-        if (c.rows >= c.rows_total || at_end) {
-            c.finished = 1;
-            return;
-        }
-        std::memset(c.pending, 0, sizeof c.pending);
+    if (ends_here(at_end)) {
+        c.finished = 1;
+        return;
     }
-    reduce_row(c.pending, scratch, int16_t(count / c.factor), c.factor);
+    const int16_t factor = companion_factor();
+    if (c.rows_read % factor == 0) std::memset(c.pending, 0, sizeof c.pending);
+    reduce_row(c.pending, scratch, int16_t(count / factor), factor);
     ++c.rows_read;
-    if (c.rows_read % c.factor == 0) {
-        std::memcpy(c.data + int32_t(c.rows) * c.bytes, c.pending, size_t(c.bytes));
+    if (c.rows_read % factor == 0) {
+        const int16_t bytes = companion_row_bytes();
+        std::memcpy(c.data + int32_t(c.rows) * bytes, c.pending, size_t(bytes));
         ++c.rows;
     }
 }
@@ -85,9 +103,9 @@ void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* 
 void companion_complete(int slot, int16_t source) {
     WorkCompanion& c = work_files.companion;
     int16_t count = int16_t(c.row_bytes * 8);
-    while (c.record != work_file_none && c.source == source && !c.finished) {
+    while (taking_from(source)) {
         const int at_end = page_at_end();
-        if (c.rows_read % c.factor == 0 && (c.rows >= c.rows_total || at_end)) {
+        if (ends_here(at_end)) {
             c.finished = 1;
             break;
         }
