@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "tools/dcx_writer.h"
 #include "viewer/display_select.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

@@ -33,7 +33,7 @@
 #include "pageviewer/view_geometry.h"
 #include "pageviewer/work_file.h"
 #include "pc/host.h"
-#include "pc/keyscript.h"
+#include "hosts/keyscript.h"
 #include "pc/machine.h"
 #include "screen/display.h"
 #include "screen/draw.h"
@@ -41,6 +41,7 @@
 #include "screen/platform.h"
 #include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

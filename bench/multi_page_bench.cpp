@@ -33,6 +33,7 @@
 #include "screen/platform.h"
 #include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

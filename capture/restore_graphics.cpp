@@ -4,7 +4,7 @@
 #include "capture/capture_reader.h"
 #include "capture/capture_restore.h"
 #include "capture/capture_state.h"
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "screen/display.h"
 #include "screen/message.h"
 

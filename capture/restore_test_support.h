@@ -12,7 +12,7 @@
 #include "capture/capture_test_support.h"
 #include "screen/draw.h"
 #include "screen/draw_test_util.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 #include "tools/capture_writer.h"
 
 namespace restore_test {

@@ -23,9 +23,14 @@ enum : int {
     plain_copy_piece = 256,
 };
 
-// Runs the conversion of the capture at the path. The capture is closed.
-// The result is not used by the caller.
-int convert_capture(const char* capture_path);
+// How the run shows the format program's result: the single-image viewer,
+// given by the viewer that starts the conversion.
+using ViewImage = int (*)(const char* name);
+
+// Runs the conversion of the capture at the path for the adapter in force
+// (an adapter code of the display selection) and shows its result with
+// view_image. The capture is closed. The result is not used by the caller.
+int convert_capture(const char* capture_path, int adapter, ViewImage view_image);
 
 // Formats the view options for a capture of the adapter group on the adapter
 // (an adapter code of detect_adapter): "-v -w11 -h11 ..." for 256-colour

@@ -3,7 +3,7 @@
 // result in the single-image viewer, Esc, and nothing left behind.
 #include <gtest/gtest.h>
 
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/png_io.h"
 #include "tools/qvb_test_support.h"
 

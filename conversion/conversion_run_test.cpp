@@ -5,8 +5,9 @@
 
 #include "conversion/conversion.h"
 #include "conversion/conversion_test_support.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "viewer/display_select.h"
+#include "viewer/view_frame.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(ConversionRun, a_256_colour_capture_on_a_cga_is_handed_over_viewed_and_cl
     setenv("NX_STANDIN_PROBE", "inherited", 1);
     const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
 
-    EXPECT_EQ(convert_capture(capture.c_str()), 1);
+    EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 1);
 
     EXPECT_EQ(recorded("parameters"), expected_line(capture, "-v -w11 -h7 -o0 -r0 -s1100 -f800"));
     const std::vector<std::string> args = recorded_args();
@@ -119,7 +120,7 @@ TEST_F(ConversionRun, a_16_colour_capture_on_an_ega_gets_the_view_options_withou
     std::vector<uint8_t> pixels(640 * 480, 3);
     const std::string capture = place_capture(
         (dir_ / "vga.scr").string(), encode_graphics_capture(state, colours, pixels.data()));
-    EXPECT_EQ(convert_capture(capture.c_str()), 0);
+    EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 0);
     EXPECT_EQ(recorded("parameters"), expected_line(capture, "-v -w0 -h0 -o0 -r0 -s1100 -f800"));
 }
 
@@ -281,7 +282,7 @@ TEST_F(ConversionRun, exit_code_1_brings_the_memory_box_and_nothing_is_viewed) {
     setenv("NX_STANDIN_VIEW", small_work_file().c_str(), 1);
     const std::string capture =
         place_capture((dir_ / "secret.scr").string(), scrambled_copy(capture_256()));
-    EXPECT_EQ(convert_capture(capture.c_str()), 0);
+    EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 0);
     EXPECT_TRUE(host_.showed("Not enough memory to spawn the format program qvb.exe"));
     EXPECT_TRUE(host_.showed("Refer to technical documentation for instructions"));
     EXPECT_TRUE(host_.showed("Press any key to continue."));
@@ -299,7 +300,7 @@ TEST_F(ConversionRun, exit_code_1_with_the_quiet_flag_ends_the_viewer_with_statu
         place_capture((dir_ / "secret.scr").string(), scrambled_copy(capture_256()));
     int status = -1;
     try {
-        convert_capture(capture.c_str());
+        convert_capture(capture.c_str(), detect_adapter(), view_single_image);
     } catch (const pc::ProgramExit& exit) {
         status = exit.code;
     }
@@ -314,7 +315,7 @@ TEST_F(ConversionRun, a_missing_format_program_brings_its_box_even_with_the_quie
     install_settings_records(1);
     settings.quiet = 1;
     const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
-    EXPECT_EQ(convert_capture(capture.c_str()), 0);
+    EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 0);
     EXPECT_TRUE(host_.showed("The format program qvb.exe could not be found"));
     EXPECT_TRUE(host_.showed("Press any key to continue"));
     EXPECT_FALSE(host_.showed("Not enough memory"));
@@ -354,7 +355,7 @@ TEST_F(ConversionRun, a_parameter_file_that_cannot_be_created_stops_the_run_befo
     install_standin(0);
     set_directory(settings.intermediate_directory, (dir_ / "missing").c_str());
     const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
-    EXPECT_EQ(convert_capture(capture.c_str()), 0);
+    EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 0);
     EXPECT_NE(host_.console_text.find(
                   "could not create parameter file:" + dos_in_intermediate("nxview.tmp") + "\r\n"),
               std::string::npos)

@@ -39,6 +39,7 @@
 #include "screen/window_test_support.h"
 #include "tools/capture_writer.h"
 #include "tools/qvb_test_support.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

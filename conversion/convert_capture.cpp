@@ -4,9 +4,8 @@
 #include "conversion/conversion.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "viewer/display_select.h"
-#include "viewer/settings.h"
-#include "viewer/view_frame.h"
+#include "screen/screen_types.h"
+#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -27,15 +26,15 @@ void format_view_options(char (&buffer)[view_options_size], int adapter_group, i
     format_string_n(buffer, sizeof buffer, "-v -w%d -h%d -o0 -r0 -s1100 -f800", w, h);
 }
 
-int convert_capture(const char* capture_path) {
+int convert_capture(const char* capture_path, int adapter, ViewImage view_image) {
     char view_options[view_options_size];
-    format_view_options(view_options, capture_state.adapter_group, detect_adapter());
+    format_view_options(view_options, capture_state.adapter_group, adapter);
     if (run_format_program(capture_path, view_options) != 1) {
         return 0;
     }
     char result[conversion_path_size];
-    format_string_n(result, sizeof result, "%s%s", settings.intermediate_directory, "view.dat");
-    view_single_image(result);
+    format_string_n(result, sizeof result, "%s%s", run_settings().intermediate_directory, "view.dat");
+    view_image(result);
     file_delete(result);
     return 1;
 }

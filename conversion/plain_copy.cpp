@@ -7,7 +7,7 @@
 #include "fileaccess/wfile.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ int make_plain_copy(char (&destination)[conversion_path_size], const char* captu
     // name another file): the capture goes over as a plain copy instead.
     const bool fits = capture_path != nullptr && string_length(capture_path) < conversion_path_size;
     char copy_path[conversion_path_size];
-    format_string_n(copy_path, sizeof copy_path, "%s%s", settings.intermediate_directory,
+    format_string_n(copy_path, sizeof copy_path, "%s%s", run_settings().intermediate_directory,
                     "tempscr.scr");
     int answer = 0;
     if (fits) {
@@ -116,7 +116,7 @@ int make_plain_copy(char (&destination)[conversion_path_size], const char* captu
     }
     const int slot = capture_path == nullptr ? -1 : slot_open(capture_path, 0);
     if (slot >= 0) {
-        const bool needs_copy = scramble_file_flag() != 0 || settings.window_offset > 0 || !fits;
+        const bool needs_copy = scramble_file_flag() != 0 || run_settings().window_offset > 0 || !fits;
         if (needs_copy && capture_is_the_copy(capture_path, copy_path)) {
             // The copy would overwrite the very capture it is made from (and
             // the clean-up would delete it): it is handed over as it stands,
@@ -129,9 +129,8 @@ int make_plain_copy(char (&destination)[conversion_path_size], const char* captu
         }
         slot_close(slot);
     }
-    if (settings.window_offset != 0) {
-        settings.window_offset = 0;
-        settings.window_length = 0;
+    if (run_settings().window_offset != 0) {
+        settings_set_window(0, 0);
     }
     return answer;
 }

@@ -9,7 +9,7 @@
 #include "screen/box.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ int write_parameter_file(const char* path, const char* line) {
 // once with status 1 (the run's files stay where they are).
 int start_format_program(const char* parameter_argument) {
     char program[conversion_path_size];
-    format_string_n(program, sizeof program, "%s%s", settings.program_directory, "qvb.exe");
+    format_string_n(program, sizeof program, "%s%s", run_settings().program_directory, "qvb.exe");
     const char* const arguments[] = {"qvb", parameter_argument, nullptr};
     if (spawn_program(program, arguments) == 0) {
         return 1;
     }
     if (file_exists(program) == 0) {
         show_box_wait(program_missing_lines);
-    } else if (settings.quiet == 0) {
+    } else if (run_settings().quiet == 0) {
         show_box_wait(program_failed_lines);
     } else {
         end_program(1);
@@ -68,7 +68,7 @@ int start_format_program(const char* parameter_argument) {
 
 void delete_in_intermediate(const char* name) {
     char path[conversion_path_size];
-    format_string_n(path, sizeof path, "%s%s", settings.intermediate_directory, name);
+    format_string_n(path, sizeof path, "%s%s", run_settings().intermediate_directory, name);
     file_delete(path);
 }
 
@@ -90,11 +90,11 @@ int run_format_program(const char* capture_path, const char* view_options) {
 
     char line[parameter_line_size];
     format_string_n(line, sizeof line, "%s -i%s -e%s %s %s -t%d -b%d\r\n", handover,
-                    settings.intermediate_directory, settings.program_directory, record_option,
+                    run_settings().intermediate_directory, run_settings().program_directory, record_option,
                     view_options, capture_state.format_t, capture_state.format_b);
     // The argument is the parameter file's path behind an at sign.
     char argument[conversion_path_size];
-    format_string_n(argument, sizeof argument, "@%s%s", settings.intermediate_directory,
+    format_string_n(argument, sizeof argument, "@%s%s", run_settings().intermediate_directory,
                     "nxview.tmp");
     const char* parameter_path = argument + 1;
 

@@ -5,11 +5,11 @@
 #include "fileaccess/wfile.h"
 #include "screen/format.h"
 #include "screen/message.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 void copy_settings_record(int n) {
     char path[conversion_path_size];
-    format_string_n(path, sizeof path, "%s%s", settings.program_directory, "piktshot.&");
+    format_string_n(path, sizeof path, "%s%s", run_settings().program_directory, "piktshot.&");
     const int slot = slot_open(path, 0);
     if (slot < 0) {
         message_wait("could not open file: ", path);
@@ -19,7 +19,7 @@ void copy_settings_record(int n) {
     slot_seek(slot, 0, &position);
     uint8_t record[settings_record_size];
     if (slot_read(slot, record, settings_record_size) == settings_record_size) {
-        format_string_n(path, sizeof path, "%s%s", settings.intermediate_directory, "piktshot.b&w");
+        format_string_n(path, sizeof path, "%s%s", run_settings().intermediate_directory, "piktshot.b&w");
         const int handle = wfile_create(path, 0);
         if (handle >= 0) {
             wfile_write(handle, record, settings_record_size);

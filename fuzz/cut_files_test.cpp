@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "capture/capture_state.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
 #include "tools/work_writer.h"

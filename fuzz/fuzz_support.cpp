@@ -13,7 +13,7 @@
 #include "hotkey/hotkey.h"
 #include "pc/host.h"
 #include "pc/machine_state.h"
-#include "pc/run.h"
+#include "hosts/run.h"
 #include "viewer/nxview.h"
 #include "viewer/system_reset.h"
 

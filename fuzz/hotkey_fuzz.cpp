@@ -25,8 +25,8 @@
 #include "fuzz/fuzz_support.h"
 #include "hotkey/hotkey.h"
 #include "hotkey/hotkey_config.h"
-#include "pc/host_options.h"
-#include "pc/keyscript.h"
+#include "hosts/host_options.h"
+#include "hosts/keyscript.h"
 
 namespace {
 

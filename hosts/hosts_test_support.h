@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "hosts/hosts_test_support.h"
-#include "pc/window_host_layout.h"
+#include "hosts/window_host_layout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "hotkey/hotkey_test_support.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 
 namespace {
 

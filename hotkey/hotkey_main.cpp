@@ -1,4 +1,4 @@
 #include "hotkey/hotkey.h"
-#include "pc/run.h"
+#include "hosts/run.h"
 
 int main(int argc, char** argv) { return pc::run_program(argc, argv, hotkey_main, "hotkey"); }

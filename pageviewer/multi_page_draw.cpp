@@ -8,7 +8,7 @@
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/row_transform.h"
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "pageviewer/view_draw.h"
 #include "screen/display.h"
 #include "screen/draw.h"

@@ -18,6 +18,7 @@
 #include "screen/box.h"
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "pageviewer/page_access.h"
 #include "pageviewer/page_test_support.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
 

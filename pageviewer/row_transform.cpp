@@ -5,7 +5,7 @@
 #define NX_REDUCE_SSSE3 1
 #endif
 
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // drawn before the next one is built.
 #include <cstring>
 
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "pageviewer/view_geometry.h"
 #include "screen/display.h"
 

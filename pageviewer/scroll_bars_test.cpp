@@ -7,7 +7,7 @@
 
 #include "pageviewer/view_geometry.h"
 #include "pc/machine.h"
-#include "pc/screenshot.h"
+#include "hosts/screenshot.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"

@@ -4,7 +4,7 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/row_transform.h"
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "pageviewer/strip.h"
 #include "pageviewer/view_geometry.h"
 #include "pageviewer/work_header.h"

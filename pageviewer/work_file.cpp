@@ -11,7 +11,7 @@
 #include "screen/display.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 WorkFiles work_files;
 
@@ -69,7 +69,7 @@ void work_files_reset() {
 }
 
 void work_file_name(int16_t index, char* name) {
-    format_string_n(name, work_file_name_size, "%stmp%d.dat", settings.intermediate_directory,
+    format_string_n(name, work_file_name_size, "%stmp%d.dat", run_settings().intermediate_directory,
                     index);
 }
 

@@ -6,7 +6,7 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/row_transform.h"
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "pageviewer/work_file.h"
 #include "pageviewer/work_header.h"
 #include "screen/message.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pageviewer/row_transform.h"
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 #include "pageviewer/work_file.h"
 
 namespace {

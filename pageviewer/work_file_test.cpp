@@ -10,7 +10,7 @@
 
 #include "pageviewer/work_file_test_support.h"
 #include "pageviewer/work_header.h"
-#include "pc/screen_text.h"
+#include "hosts/screen_text.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include "screen/platform.h"
 #include "screen/window.h"
 #include "tools/dcx_writer.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

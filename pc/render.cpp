@@ -9,7 +9,7 @@
 #include "pc/colours.h"
 #include "pc/machine_state.h"
 #include "pc/video_modes.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 
 namespace pc {
 

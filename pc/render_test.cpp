@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "pc/machine.h"
 #include "screen/display.h"
 #include "screen/draw.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/screen_reset.h"

@@ -18,7 +18,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/platform.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ int run(const Options& options, const std::string& scratch) {
     vfile_reset();
     page_decoder_reset();
     settings_reset();
-    set_directory(settings.intermediate_directory, scratch.c_str());
+    settings_set_intermediate_directory(scratch.c_str());
 
     const int slot = slot_open(options.file.c_str(), 0);
     if (slot < 0) return fail("cannot open " + options.file);

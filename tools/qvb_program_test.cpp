@@ -3,7 +3,7 @@
 // that is either written whole or not at all.
 #include <gtest/gtest.h>
 
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/qvb_settings.h"
 #include "tools/qvb_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "capture/capture_reader.h"
 #include "capture/capture_state.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 #include "screen/platform.h"
 
 namespace {

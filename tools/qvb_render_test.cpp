@@ -8,7 +8,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"

@@ -18,7 +18,7 @@
 
 #include "capture/capture_state.h"
 #include "pageviewer/work_header.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 #include "tools/qvb_picture.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Which display adapter is in force, and which captured screens it can show.
 #include "screen/platform.h"
 #include "viewer/display_select.h"
-#include "viewer/settings.h"
+#include "fileaccess/run_settings.h"
 
 const uint8_t adapter_table[6] = {
     adapter_find,       // 0: none requested
@@ -15,7 +15,7 @@ const uint8_t adapter_table[6] = {
 int detect_adapter() {
     // A screen code outside the table (none is ever set) is taken as none
     // requested rather than read past the table's end.
-    const int code = settings.current_screen;
+    const int code = run_settings().current_screen;
     int a = code >= 0 && code < int(sizeof adapter_table) ? int(adapter_table[code]) : int(adapter_find);
     if (a == adapter_find) {
         if (ega_save_table() != 0) {

@@ -18,6 +18,7 @@
 #include "screen/window.h"
 #include "screen/window_test_support.h"
 #include "viewer/display_select.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

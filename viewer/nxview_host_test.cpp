@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 
 namespace {
 

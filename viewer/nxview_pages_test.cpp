@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 #include "tools/capture_writer.h"
 
 namespace nxview_pages_test {

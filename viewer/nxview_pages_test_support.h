@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "pageviewer/view_model_test_support.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/dcx_writer.h"
 #include "viewer/nxview_test_support.h"
 

@@ -4,7 +4,7 @@
 // DAC as that adapter shows them.
 #include "viewer/nxview_test_support.h"
 
-#include "pc/screen_text.h"
+#include "hosts/screen_text.h"
 #include "viewer/display_select.h"
 
 namespace nxview_test {

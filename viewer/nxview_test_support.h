@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "capture/capture_state.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 
 namespace nxview_test {

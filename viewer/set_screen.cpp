@@ -119,11 +119,12 @@ int select_viewer_screen() {
     const int a = detect_adapter();
     j_set_screen(a);
     // Later calls take the adapter from the table instead of probing again.
-    settings.current_screen = settings.requested_screen;
+    int16_t current = run_settings().requested_screen;
     for (int code = 0; code < int(sizeof adapter_table); ++code) {
         if (adapter_table[code] == a) {
-            settings.current_screen = int16_t(code);
+            current = int16_t(code);
         }
     }
+    settings_set_current_screen(current);
     return a;
 }

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "fileaccess/slot.h"
-
-Settings settings;
 
 namespace {
 
@@ -31,8 +28,7 @@ void scan_screen_option(const char* value) {
     const char letter = upper(value[0]);
     for (const ScreenLetter& s : screen_letters) {
         if (s.letter == letter) {
-            settings.requested_screen = s.code;
-            settings.current_screen = s.code;
+            settings_set_screens(s.code, s.code);
             return;
         }
     }
@@ -40,29 +36,19 @@ void scan_screen_option(const char* value) {
 
 int32_t decimal_value(const char* value) { return parse_decimal(value, int(std::strlen(value))); }
 
-void scan_other_option(char letter, const char* value) {
+void scan_other_option(char letter, const char* value, int32_t* window_offset,
+                       int32_t* window_length) {
     switch (letter) {
-    case 'E': set_directory(settings.program_directory, value); break;
-    case 'I': set_directory(settings.intermediate_directory, value); break;
-    case 'L': settings.window_length = decimal_value(value); break;
-    case 'O': settings.window_offset = decimal_value(value); break;
-    case 'Q': settings.quiet = 1; break;
+    case 'E': settings_set_program_directory(value); break;
+    case 'I': settings_set_intermediate_directory(value); break;
+    case 'L': *window_length = decimal_value(value); break;
+    case 'O': *window_offset = decimal_value(value); break;
+    case 'Q': settings_set_quiet(1); break;
     default: break;
     }
 }
 
 }  // namespace
-
-void settings_reset() {
-    settings.requested_screen = 0;
-    settings.current_screen = 0;
-    settings.program_directory[0] = '\0';
-    settings.intermediate_directory[0] = '\0';
-    settings.window_length = 0;
-    settings.window_offset = 0;
-    settings.quiet = 0;
-    slot_use_window(&settings.window_offset, &settings.window_length);
-}
 
 int32_t parse_decimal(const char* text, int length) {
     if (text == nullptr || length <= 0) {
@@ -78,27 +64,11 @@ int32_t parse_decimal(const char* text, int length) {
     return int32_t(value);
 }
 
-void set_directory(char (&setting)[directory_size], const char* text) {
-    if (text == nullptr) {
-        text = "";
-    }
-    const size_t length = std::strlen(text);
-    const bool needs_separator =
-        length > 0 && text[length - 1] != ':' && text[length - 1] != '\\';
-    const size_t total = length + (needs_separator ? 1 : 0);
-    if (total + 1 > size_t(directory_size)) {
-        return;
-    }
-    std::memcpy(setting, text, length);
-    if (needs_separator) {
-        setting[length] = '\\';
-    }
-    setting[total] = '\0';
-}
-
 void scan_options(int argc, const char* const* argv) {
-    slot_use_window(&settings.window_offset, &settings.window_length);
+    int32_t window_offset = run_settings().window_offset;
+    int32_t window_length = run_settings().window_length;
     if (argv == nullptr) {
+        settings_set_window(window_offset, window_length);
         return;
     }
     for (int i = 1; i < argc; ++i) {
@@ -109,10 +79,9 @@ void scan_options(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const char letter = option_letter(argv[i]);
         if (letter != 0 && letter != 'S') {
-            scan_other_option(letter, argv[i] + 2);
+            scan_other_option(letter, argv[i] + 2, &window_offset, &window_length);
         }
     }
-    if (settings.window_offset == 0) {
-        settings.window_length = 0;
-    }
+    // An offset of 0 clears the length.
+    settings_set_window(window_offset, window_length);
 }

@@ -9,6 +9,7 @@
 
 #include "fileaccess/slot.h"
 #include "pc/machine.h"
+#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "pageviewer/view_model_test_support.h"
 #include "pc/machine.h"
-#include "pc/spawn_for_tests.h"
-#include "screen/font8x12.h"
+#include "hosts/spawn_for_tests.h"
+#include "font/font8x12.h"
 
 namespace {
 

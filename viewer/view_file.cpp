@@ -63,7 +63,7 @@ void view_capture(const char* name) {
     }
     capture_close();
     if (show_box_wait(conversion_lines) == key_return) {
-        convert_capture(name);
+        convert_capture(name, detect_adapter(), view_single_image);
     }
 }
 

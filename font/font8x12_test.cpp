@@ -1,4 +1,4 @@
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,3 @@
-#include "pageviewer/scratch.h"
+#include "screen/scratch.h"
 
 uint8_t scratch_row[scratch_row_size + 1];

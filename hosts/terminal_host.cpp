@@ -2,7 +2,7 @@
 // while the program waits for a key, so waiting uses no CPU; signal handlers
 // only set flags and write to the pipe, except where the process is about to
 // die or stop, when they give the terminal back first.
-#include "pc/terminal_host.h"
+#include "hosts/terminal_host.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/headless_host.h"
+#include "hosts/headless_host.h"
 #include "pc/machine.h"
-#include "pc/terminal_host_keys.h"
-#include "pc/terminal_host_paint.h"
+#include "hosts/terminal_host_keys.h"
+#include "hosts/terminal_host_paint.h"
 
 namespace pc {
 

@@ -1,17 +1,17 @@
-#include "pc/run.h"
+#include "hosts/run.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "pc/headless_host.h"
+#include "hosts/headless_host.h"
 #include "pc/host.h"
-#include "pc/host_options.h"
+#include "hosts/host_options.h"
 #include "pc/machine.h"
-#include "pc/screen_text.h"
-#include "pc/session.h"
-#include "pc/terminal_host.h"
-#include "pc/window_host.h"
+#include "hosts/screen_text.h"
+#include "hosts/session.h"
+#include "hosts/terminal_host.h"
+#include "hosts/window_host.h"
 
 namespace pc {
 
@@ -95,20 +95,20 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
         choose_display(options.display, !options.screenshot.empty(), display_surroundings());
     std::unique_ptr<Host> h = make_host(display, name);
     machine_reset(options.machine);
-    HostInstalled installed(h.get());
-    h->start();
     SessionSettings settings;
     settings.name = name;
     settings.keys = std::move(options.keys);
     settings.screenshot = options.screenshot;
     settings.screenshot_form = options.screenshot_form;
-    session_start(settings);
+    Session session(*h, std::move(settings));
+    HostInstalled installed(&session);
+    session.start();
 
     int code = run_with_host(options, program);
 
     // A screenshot that could not be written fails the run, even when the
     // program itself succeeded.
-    if (!session_finish() && code == 0) code = 1;
+    if (!session.end_run() && code == 0) code = 1;
     if (!h->keeps_text_after_exit()) print_text_left();
     std::fflush(stdout);
     trace("exit %d", code);

@@ -2,17 +2,17 @@
 // whenever video memory has changed, at most once per display refresh while
 // the program paints, and at once when it waits for a key. Waiting blocks in
 // SDL_WaitEvent, so a program that waits for a key uses no CPU.
-#include "pc/window_host.h"
+#include "hosts/window_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/headless_host.h"
+#include "hosts/headless_host.h"
 #include "pc/machine.h"
-#include "pc/window_host_keys.h"
-#include "pc/window_host_layout.h"
+#include "hosts/window_host_keys.h"
+#include "hosts/window_host_layout.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
-#include "pc/screen_text.h"
+#include "hosts/screen_text.h"
 
-#include "pc/cp437.h"
+#include "hosts/cp437.h"
 
 namespace pc {
 

@@ -1,9 +1,9 @@
-#include "pc/window_host_keys.h"
+#include "hosts/window_host_keys.h"
 
 #include <cstring>
 #include <string>
 
-#include "pc/keyscript.h"
+#include "hosts/keyscript.h"
 
 namespace pc {
 

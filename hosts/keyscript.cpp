@@ -1,4 +1,4 @@
-#include "pc/keyscript.h"
+#include "hosts/keyscript.h"
 
 #include <cstdint>
 #include <cstring>

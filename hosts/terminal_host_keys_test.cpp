@@ -1,4 +1,4 @@
-#include "pc/terminal_host_keys.h"
+#include "hosts/terminal_host_keys.h"
 
 #include <gtest/gtest.h>
 

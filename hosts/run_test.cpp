@@ -1,7 +1,7 @@
 // Whole runs in this process: run_program with small program functions that
 // paint, ask whether a key is waiting and read keys, as the keyboard
 // services do.
-#include "pc/run.h"
+#include "hosts/run.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/headless_host.h"
+#include "hosts/headless_host.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/spawn_for_tests.h"
+#include "hosts/spawn_for_tests.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/keyscript.h"
+#include "hosts/keyscript.h"
 #include "pc/machine.h"
-#include "pc/screenshot.h"
+#include "hosts/screenshot.h"
 
 namespace pc {
 

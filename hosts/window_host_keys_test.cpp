@@ -1,4 +1,4 @@
-#include "pc/window_host_keys.h"
+#include "hosts/window_host_keys.h"
 
 #include <gtest/gtest.h>
 

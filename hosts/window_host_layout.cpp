@@ -1,4 +1,4 @@
-#include "pc/window_host_layout.h"
+#include "hosts/window_host_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pc/terminal_host_paint.h"
+#include "hosts/terminal_host_paint.h"
 
 #include <gtest/gtest.h>
 

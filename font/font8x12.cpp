@@ -2,7 +2,7 @@
 // system. The glyphs are kept below as pixel art that can be read and edited
 // in place; the byte table is worked out from it at compile time, so the
 // program carries only the finished constant.
-#include "screen/font8x12.h"
+#include "font/font8x12.h"
 
 #include <array>
 #include <cstddef>

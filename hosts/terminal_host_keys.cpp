@@ -1,8 +1,8 @@
-#include "pc/terminal_host_keys.h"
+#include "hosts/terminal_host_keys.h"
 
-#include "pc/cp437.h"
-#include "pc/keyscript.h"
-#include "pc/window_host_keys.h"
+#include "hosts/cp437.h"
+#include "hosts/keyscript.h"
+#include "hosts/window_host_keys.h"
 
 namespace pc {
 

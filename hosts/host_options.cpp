@@ -1,4 +1,4 @@
-#include "pc/host_options.h"
+#include "hosts/host_options.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "pc/terminal_host_paint.h"
+#include "hosts/terminal_host_paint.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "pc/cp437.h"
-#include "pc/window_host_layout.h"
+#include "hosts/cp437.h"
+#include "hosts/window_host_layout.h"
 #include <cstdlib>
 
 namespace pc {

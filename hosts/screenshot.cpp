@@ -1,4 +1,4 @@
-#include "pc/screenshot.h"
+#include "hosts/screenshot.h"
 
 #include <png.h>
 #include <strings.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/screen_text.h"
+#include "hosts/screen_text.h"
 
 namespace pc {
 

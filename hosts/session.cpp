@@ -1,0 +1,73 @@
+#include "hosts/session.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+void trace_key(const char* what, const Key& k) {
+    trace("%s ch=0x%02X scan=0x%02X shift=0x%02X", what, k.ch, k.scan, k.shift);
+}
+
+}  // namespace
+
+Session::Session(Host& shown_on, SessionSettings settings)
+    : host_(shown_on), settings_(std::move(settings)) {}
+
+void Session::start() {
+    host_.start();
+    type_ahead();
+}
+
+void Session::take_screenshot() {
+    const std::string& pattern = settings_.screenshot;
+    if (pattern.empty()) return;
+    std::string path = shot_path(pattern, shots_++);
+    std::string error;
+    if (write_screenshot(path, settings_.screenshot_form, &error)) {
+        trace("screenshot %s", path.c_str());
+        return;
+    }
+    shot_failed_ = true;
+    if (error != last_error_) {
+        std::fprintf(stderr, "%s: %s\n", settings_.name, error.c_str());
+        last_error_ = error;
+    }
+}
+
+// Types the typed-ahead keys that follow in the script.
+void Session::type_ahead() {
+    const KeyScript& keys = settings_.keys;
+    while (next_key_ < keys.size() && keys[next_key_].ahead) {
+        const Key& k = keys[next_key_++].key;
+        key_push(k);
+        trace_key("key typed ahead", k);
+    }
+}
+
+bool Session::end_run() {
+    if (waits_ == 0) take_screenshot();
+    return !shot_failed_;
+}
+
+void Session::wait_for_key() {
+    ++waits_;
+    take_screenshot();
+    trace("key wait");
+    const KeyScript& keys = settings_.keys;
+    if (next_key_ < keys.size()) {
+        const Key& k = keys[next_key_++].key;
+        key_push(k);
+        trace_key("key delivered", k);
+        type_ahead();
+        return;
+    }
+    host_.wait_for_key();
+    if (key_available()) trace_key("key delivered", key_peek());
+}
+
+}  // namespace pc
