@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "tools/dcx_writer.h"
 #include "viewer/display_select.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

@@ -22,26 +22,29 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/wfile.h"
+#include "hosts/keyscript.h"
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/strip.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pc/host.h"
-#include "hosts/keyscript.h"
 #include "pc/machine.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/draw_layouts.h"
 #include "screen/platform.h"
-#include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

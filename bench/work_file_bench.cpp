@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/wfile.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/platform.h"
-#include "bench/bench_support.h"
 #include "tools/dcx_writer.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // stream; reading it must end in the reader's own messages or in a silent end
 // of rows, and never touch memory outside the buffers (the sanitizer build
 // runs these with destination buffers sized to the row exactly).
+#include "capture/capture_reader_state.h"
 #include "capture/capture_test_support.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Opening a capture, loading its leading records, closing it.
 #include "capture/capture_io.h"
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "capture/capture_state.h"
 #include "fileaccess/slot.h"
 

@@ -62,8 +62,6 @@ struct CaptureReader {
     RowHistory history;
 };
 
-extern CaptureReader capture_reader;
-
 // Opens the file in a slot and tells whether it is a capture: its first
 // record head is type 0 with length 82. The capture slot then stands at the
 // first byte of the file; otherwise no slot stays open. Clears the row
@@ -85,6 +83,8 @@ bool read_capture_rows(RowBlock* block, int pixels, int max_rows);
 // file, a short or reserved record, or an unknown record type, which is
 // reported on the message line).
 int read_capture_row(int slot, uint8_t* destination, int count, int first, RowHistory* history);
+// The same for the capture open in the reader, with the reader's own history.
+int read_open_capture_row(uint8_t* destination, int count, int first);
 
 // Reads the next text-row record into the cell buffer (at least 404 bytes)
 // and returns its cells; 0 means no row.

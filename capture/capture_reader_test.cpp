@@ -1,6 +1,7 @@
 // The capture reader on small hand-made record streams: recognising a
 // capture, the leading records and their stores, plane rows through the row
 // history, and text rows.
+#include "capture/capture_reader_state.h"
 #include "capture/capture_test_support.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // delivering a row's pixels to the caller.
 #include "capture/capture_io.h"
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "fileaccess/slot.h"
 #include "screen/message.h"
 
@@ -183,4 +184,9 @@ bool read_capture_rows(RowBlock* block, int pixels, int max_rows) {
     block->bytes_per_row = int16_t(bytes_per_row);
     block->pixels_per_row = int16_t(pixels);
     return n > 0;
+}
+
+int read_open_capture_row(uint8_t* destination, int count, int first) {
+    return read_capture_row(capture_reader.slot, destination, count, first,
+                            &capture_reader.history);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "capture/capture_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"

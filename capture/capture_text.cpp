@@ -1,6 +1,7 @@
 // Text content: one text-row record of character cells per screen row.
 #include "capture/capture_io.h"
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "fileaccess/slot.h"
 #include "screen/format.h"
 

@@ -2,11 +2,12 @@
 // row buffer, each block drawn as a strip of whole screen rows through the
 // display state's drawing slots, so one procedure serves every memory layout.
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "capture/capture_restore.h"
 #include "capture/capture_state.h"
-#include "screen/scratch.h"
 #include "screen/display.h"
 #include "screen/message.h"
+#include "screen/scratch.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 // The graphics restore on the emulated machine: captures made by the writer
 // are drawn through each memory layout's routines and read back from video
 // memory pixel by pixel.
+#include "capture/capture_reader_state.h"
 #include "capture/restore_test_support.h"
 
 #include <algorithm>

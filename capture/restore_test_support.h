@@ -10,9 +10,9 @@
 
 #include "capture/capture_restore.h"
 #include "capture/capture_test_support.h"
+#include "font/font8x12.h"
 #include "screen/draw.h"
 #include "screen/draw_test_util.h"
-#include "font/font8x12.h"
 #include "tools/capture_writer.h"
 
 namespace restore_test {

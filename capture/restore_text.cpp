@@ -1,6 +1,7 @@
 // Text restore: the cells of each text-row record go back into text memory
 // exactly as the capture found them, attributes untranslated.
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "capture/capture_restore.h"
 #include "capture/capture_state.h"
 #include "screen/display.h"

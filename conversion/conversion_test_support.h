@@ -23,12 +23,15 @@
 #include <vector>
 
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "capture/capture_state.h"
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/wfile.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
@@ -39,7 +42,6 @@
 #include "screen/window_test_support.h"
 #include "tools/capture_writer.h"
 #include "tools/qvb_test_support.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

@@ -2,10 +2,10 @@
 // program's run, and the viewing of its result.
 #include "capture/capture_state.h"
 #include "conversion/conversion.h"
+#include "fileaccess/run_settings.h"
 #include "screen/format.h"
 #include "screen/platform.h"
 #include "screen/screen_types.h"
-#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ int convert_capture(const char* capture_path, int adapter, ViewImage view_image)
         return 0;
     }
     char result[conversion_path_size];
-    format_string_n(result, sizeof result, "%s%s", run_settings().intermediate_directory, "view.dat");
+    format_string_n(result, sizeof result, "%s%s", run_settings().intermediate_directory,
+                    "view.dat");
     view_image(result);
     file_delete(result);
     return 1;

@@ -2,12 +2,12 @@
 // stands: a scrambled capture, or one inside a window of a larger file.
 #include "conversion/conversion.h"
 #include "fileaccess/bytes.h"
+#include "fileaccess/run_settings.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/wfile.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ int make_plain_copy(char (&destination)[conversion_path_size], const char* captu
     }
     const int slot = capture_path == nullptr ? -1 : slot_open(capture_path, 0);
     if (slot >= 0) {
-        const bool needs_copy = scramble_file_flag() != 0 || run_settings().window_offset > 0 || !fits;
+        const bool needs_copy =
+            scramble_file_flag() != 0 || run_settings().window_offset > 0 || !fits;
         if (needs_copy && capture_is_the_copy(capture_path, copy_path)) {
             // The copy would overwrite the very capture it is made from (and
             // the clean-up would delete it): it is handed over as it stands,

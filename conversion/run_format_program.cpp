@@ -4,12 +4,12 @@
 #include "capture/capture_state.h"
 #include "conversion/conversion.h"
 #include "fileaccess/bytes.h"
+#include "fileaccess/run_settings.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/wfile.h"
 #include "screen/box.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ int run_format_program(const char* capture_path, const char* view_options) {
 
     char line[parameter_line_size];
     format_string_n(line, sizeof line, "%s -i%s -e%s %s %s -t%d -b%d\r\n", handover,
-                    run_settings().intermediate_directory, run_settings().program_directory, record_option,
-                    view_options, capture_state.format_t, capture_state.format_b);
+                    run_settings().intermediate_directory, run_settings().program_directory,
+                    record_option, view_options, capture_state.format_t, capture_state.format_b);
     // The argument is the parameter file's path behind an at sign.
     char argument[conversion_path_size];
     format_string_n(argument, sizeof argument, "@%s%s", run_settings().intermediate_directory,

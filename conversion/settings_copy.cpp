@@ -1,11 +1,11 @@
 // The settings copy: one record of the format program's settings record file,
 // copied where the format program looks for it.
 #include "conversion/conversion.h"
+#include "fileaccess/run_settings.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/wfile.h"
 #include "screen/format.h"
 #include "screen/message.h"
-#include "fileaccess/run_settings.h"
 
 void copy_settings_record(int n) {
     char path[conversion_path_size];
@@ -19,7 +19,8 @@ void copy_settings_record(int n) {
     slot_seek(slot, 0, &position);
     uint8_t record[settings_record_size];
     if (slot_read(slot, record, settings_record_size) == settings_record_size) {
-        format_string_n(path, sizeof path, "%s%s", run_settings().intermediate_directory, "piktshot.b&w");
+        format_string_n(path, sizeof path, "%s%s", run_settings().intermediate_directory,
+                        "piktshot.b&w");
         const int handle = wfile_create(path, 0);
         if (handle >= 0) {
             wfile_write(handle, record, settings_record_size);

@@ -7,7 +7,9 @@
 
 Settings settings;
 
-const Settings& run_settings() { return settings; }
+const Settings& run_settings() {
+    return settings;
+}
 
 void settings_reset() {
     settings.requested_screen = 0;
@@ -25,8 +27,7 @@ void set_directory(char (&setting)[directory_size], const char* text) {
         text = "";
     }
     const size_t length = std::strlen(text);
-    const bool needs_separator =
-        length > 0 && text[length - 1] != ':' && text[length - 1] != '\\';
+    const bool needs_separator = length > 0 && text[length - 1] != ':' && text[length - 1] != '\\';
     const size_t total = length + (needs_separator ? 1 : 0);
     if (total + 1 > size_t(directory_size)) {
         return;
@@ -51,7 +52,9 @@ void settings_set_screens(int16_t requested, int16_t current) {
     settings.current_screen = current;
 }
 
-void settings_set_current_screen(int16_t code) { settings.current_screen = code; }
+void settings_set_current_screen(int16_t code) {
+    settings.current_screen = code;
+}
 
 void settings_set_window(int32_t offset, int32_t length) {
     settings.window_offset = offset;
@@ -59,4 +62,6 @@ void settings_set_window(int32_t offset, int32_t length) {
     slot_use_window(&settings.window_offset, &settings.window_length);
 }
 
-void settings_set_quiet(int16_t quiet) { settings.quiet = quiet; }
+void settings_set_quiet(int16_t quiet) {
+    settings.quiet = quiet;
+}

@@ -6,18 +6,18 @@
 
 #include <cstdint>
 
-enum : int { directory_size = 80 };   // a directory setting with its terminator
+enum : int { directory_size = 80 };  // a directory setting with its terminator
 
 struct Settings {
-    int16_t requested_screen;   // screen code of -S: 0 none, 1 Z, 2 V, 3 E, 4 C, 5 H
-    int16_t current_screen;     // starts as the requested one; display selection replaces it
+    int16_t requested_screen;  // screen code of -S: 0 none, 1 Z, 2 V, 3 E, 4 C, 5 H
+    int16_t current_screen;    // starts as the requested one; display selection replaces it
     // Either empty (the current directory) or ending in '\' or ':', so that a
     // file name can be appended directly.
-    char program_directory[directory_size];        // -E
-    char intermediate_directory[directory_size];   // -I
-    int32_t window_length;      // -L; 0 whenever the window offset is 0
-    int32_t window_offset;      // -O
-    int16_t quiet;              // -Q
+    char program_directory[directory_size];       // -E
+    char intermediate_directory[directory_size];  // -I
+    int32_t window_length;                        // -L; 0 whenever the window offset is 0
+    int32_t window_offset;                        // -O
+    int16_t quiet;                                // -Q
 };
 
 const Settings& run_settings();
@@ -31,8 +31,8 @@ void settings_reset();
 // and the setting is left as it was: a cut name would name some other
 // directory, and files would be written where the user never asked.
 void set_directory(char (&setting)[directory_size], const char* text);
-void settings_set_program_directory(const char* text);        // by set_directory
-void settings_set_intermediate_directory(const char* text);   // by set_directory
+void settings_set_program_directory(const char* text);       // by set_directory
+void settings_set_intermediate_directory(const char* text);  // by set_directory
 
 void settings_set_screens(int16_t requested, int16_t current);
 void settings_set_current_screen(int16_t code);

@@ -8,6 +8,7 @@
 
 #include "fileaccess/scramble.h"
 #include "fileaccess/seek_index.h"
+#include "fileaccess/seek_index_state.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/slot_state.h"
 #include "fileaccess/test_support.h"

@@ -1,6 +1,7 @@
 #include "fileaccess/seek_index.h"
 
 #include "fileaccess/scramble.h"
+#include "fileaccess/seek_index_state.h"
 #include "fileaccess/slot_state.h"
 
 SeekIndex seek_index;

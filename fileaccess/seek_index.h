@@ -20,8 +20,6 @@ struct SeekIndex {
     IndexEntry entry[index_entries];
 };
 
-extern SeekIndex seek_index;
-
 // Sets every entry to the slot's window start and the current reading state.
 void index_reset(int slot);
 

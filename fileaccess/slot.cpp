@@ -6,6 +6,7 @@
 #include "fileaccess/scramble.h"
 #include "fileaccess/scramble_state.h"
 #include "fileaccess/seek_index.h"
+#include "fileaccess/seek_index_state.h"
 #include "fileaccess/slot_state.h"
 #include "screen/format.h"
 #include "screen/platform.h"

@@ -4,6 +4,7 @@
 
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile_state.h"
+#include "fileaccess/vfile_table_state.h"
 #include "fileaccess/wfile.h"
 #include "screen/message.h"
 #include "screen/platform.h"

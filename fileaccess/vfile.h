@@ -50,8 +50,6 @@ struct VfileTable {
     VfileEntry entry[vfile_count];
 };
 
-extern VfileTable vfile_table;
-
 // Reserves the largest free memory block. Returns 1 and its size in bytes
 // through available, or 0 with available 0 when none could be had (virtual
 // files then work from disk). Both entries become free either way.

@@ -5,6 +5,7 @@
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/vfile_state.h"
+#include "fileaccess/vfile_table_state.h"
 #include "fileaccess/wfile.h"
 
 namespace {

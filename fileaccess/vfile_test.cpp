@@ -8,6 +8,7 @@
 #include "fileaccess/slot_state.h"
 #include "fileaccess/test_support.h"
 #include "fileaccess/vfile.h"
+#include "fileaccess/vfile_table_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/message.h"

@@ -22,6 +22,7 @@
 #include "fileaccess/slot.h"
 #include "fuzz/fuzz_support.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/page_decoder_state.h"
 #include "pc/machine.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "fileaccess/scramble.h"
+#include "hosts/run.h"
 #include "hotkey/hotkey.h"
 #include "pc/host.h"
 #include "pc/machine_state.h"
-#include "hosts/run.h"
 #include "viewer/nxview.h"
 #include "viewer/system_reset.h"
 

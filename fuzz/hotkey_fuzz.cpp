@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "hotkey/hotkey.h"
-#include "hotkey/hotkey_config.h"
 #include "hosts/host_options.h"
 #include "hosts/keyscript.h"
+#include "hotkey/hotkey.h"
+#include "hotkey/hotkey_config.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "hotkey/hotkey_config.h"
+#include "hotkey/hotkey_config_state.h"
 #include "hotkey/hotkey_menu.h"
+#include "hotkey/hotkey_menu_state.h"
 #include "screen/display.h"
 #include "screen/format.h"
 #include "screen/platform.h"

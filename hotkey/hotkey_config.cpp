@@ -1,5 +1,6 @@
 #include "hotkey/hotkey_config.h"
 
+#include "hotkey/hotkey_config_state.h"
 #include "screen/format.h"
 #include "screen/platform.h"
 

@@ -32,7 +32,6 @@ struct HotkeyState {
     char dir[config_dir_size];
     char path[config_path_size];
 };
-extern HotkeyState hotkey_state;
 
 // Clears the state (no failure, empty directory and path); tests call it.
 void hotkey_state_reset();

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "hotkey/hotkey_config_state.h"
 #include "hotkey/hotkey_test_support.h"
 
 namespace {

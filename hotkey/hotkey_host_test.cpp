@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "hotkey/hotkey_test_support.h"
 #include "hosts/spawn_for_tests.h"
+#include "hotkey/hotkey_test_support.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "hotkey/hotkey_menu.h"
 
 #include "hotkey/hotkey_config.h"
+#include "hotkey/hotkey_config_state.h"
+#include "hotkey/hotkey_menu_state.h"
 #include "screen/platform.h"
 
 MenuObjects menu_objects;

@@ -40,7 +40,6 @@ struct MenuObjects {
     hotkey_menu menu;
     menu_item items[menu_item_count];
 };
-extern MenuObjects menu_objects;
 
 // Sets the menu to its start state: seven items with their texts, the frame
 // height 9, selection 0, every rectangle but the frame's height empty.

@@ -1,7 +1,9 @@
 // The menu: layout, drawing, highlighting and the dialogue's keys.
+#include "hotkey/hotkey_config_state.h"
 #include "hotkey/hotkey_menu.h"
 
 #include "hotkey/hotkey_config.h"
+#include "hotkey/hotkey_menu_state.h"
 #include "hotkey/hotkey_test_support.h"
 
 namespace {

@@ -8,11 +8,13 @@
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/row_transform.h"
-#include "screen/scratch.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
+#include "pageviewer/view_geometry_state.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"
+#include "screen/scratch.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 // next painting needs, so that painting only ever reads forward.
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/view_geometry_state.h"
 
 namespace {
 

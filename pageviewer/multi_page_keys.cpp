@@ -4,6 +4,7 @@
 // or Up at its top go on to the neighbouring page.
 #include "fileaccess/scramble.h"
 #include "pageviewer/multi_page_state.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/viewer_help.h"
 #include "screen/box.h"
 #include "screen/platform.h"

@@ -2,6 +2,7 @@
 // scroll bar, turned with the view; stepping between pages; the factor keys.
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/view_geometry_state.h"
 #include "screen/display.h"
 #include "screen/platform.h"
 

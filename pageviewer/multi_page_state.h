@@ -9,9 +9,12 @@
 // and the file position of that row's data.
 #pragma once
 
+#include "pageviewer/multi_page_viewer.h"
+
 #include <cstdint>
 
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 
 // Change flags, set by the keys and worked through after each key in this
 // order: new page, to top, to end, rewind, (clamping), reposition, re-layout.
@@ -62,11 +65,6 @@ struct MultiPageViewer {
 };
 
 extern MultiPageViewer multi_page;
-
-// Sets every field to its start value (factor 3, orientation 0, page 0, all
-// positions 0, redraw, interrupted and the index box pending). Also for test
-// fixtures.
-void multi_page_reset();
 
 // The start of the viewer on the DCX file in the slot: a fresh view
 // geometry, the state reset, one pane per page offered, the first page open

@@ -9,6 +9,7 @@
 
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_file.h"
 #include "screen/format.h"
 #include "screen/platform.h"

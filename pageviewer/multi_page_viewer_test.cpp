@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/scramble.h"
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/multi_page_viewer.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/single_image_test_support.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_file.h"
 #include "screen/box.h"
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

@@ -42,8 +42,6 @@ struct PageDecoder {
     uint8_t row_buffer[page_row_buffer_size + page_run_block];
 };
 
-extern PageDecoder page_decoder;
-
 // Clears the decoder (no page open, nothing buffered). For test fixtures.
 void page_decoder_reset();
 

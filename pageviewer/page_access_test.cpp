@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pageviewer/page_access.h"
+#include "pageviewer/page_decoder_state.h"
 #include "pageviewer/page_test_support.h"
 
 namespace {

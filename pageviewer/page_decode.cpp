@@ -10,6 +10,7 @@
 
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/page_decoder_state.h"
 
 PageDecoder page_decoder;
 

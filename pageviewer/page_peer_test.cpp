@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/spawn_for_tests.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/page_test_support.h"
-#include "hosts/spawn_for_tests.h"
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
 

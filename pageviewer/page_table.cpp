@@ -1,6 +1,7 @@
 // The DCX page table and the PCX page header.
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/page_decoder_state.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 // drawn before the next one is built.
 #include <cstring>
 
-#include "screen/scratch.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "screen/display.h"
+#include "screen/scratch.h"
 
 namespace {
 

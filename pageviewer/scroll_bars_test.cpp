@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "pageviewer/view_geometry.h"
-#include "pc/machine.h"
 #include "hosts/screenshot.h"
+#include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
+#include "pc/machine.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"

@@ -7,7 +7,9 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/viewer_help.h"
 #include "pageviewer/work_header.h"
 #include "screen/message.h"

@@ -1,6 +1,7 @@
 // The single-image viewer run in this process on the emulated PC: what it
 // paints at every factor and orientation, its scrolling rules, painting cut
 // short by a typed-ahead key, its messages and its help box.
+#include "fileaccess/vfile_table_state.h"
 #include "pageviewer/single_image_viewer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/single_image_test_support.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/view_model_test_support.h"
 #include "pageviewer/work_header.h"
 #include "screen/box.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pageviewer/strip_state.h"
 #include "screen/display.h"
 
 RowStrip row_strip;

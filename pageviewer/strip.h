@@ -16,8 +16,6 @@ struct RowStrip {
     uint8_t empty;     // 1 when nothing is held
 };
 
-extern RowStrip row_strip;
-
 // Empties the strip. Also the reset for test fixtures.
 void strip_reset();
 

@@ -4,13 +4,15 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/row_transform.h"
-#include "screen/scratch.h"
 #include "pageviewer/strip.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_header.h"
 #include "screen/display.h"
 #include "screen/draw.h"
 #include "screen/platform.h"
+#include "screen/scratch.h"
 
 ViewDraw view_draw;
 

@@ -19,8 +19,6 @@ struct ViewDraw {
     uint8_t work_row[300 + 1];             // one stored row, for fetch_work_row
 };
 
-extern ViewDraw view_draw;
-
 // Clears both buffers. For test fixtures.
 void view_draw_reset();
 

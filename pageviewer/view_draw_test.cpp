@@ -1,5 +1,6 @@
 // The pieces of the painting: fetching stored rows, the row strip, the view
 // size, and the edges of the painted area.
+#include "pageviewer/strip_state.h"
 #include "pageviewer/view_draw.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include "fileaccess/vfile.h"
 #include "pageviewer/single_image_test_support.h"
 #include "pageviewer/strip.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/view_model_test_support.h"
 #include "pageviewer/work_header.h"
 

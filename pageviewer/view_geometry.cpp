@@ -1,5 +1,6 @@
 #include "pageviewer/view_geometry.h"
 
+#include "pageviewer/view_geometry_state.h"
 #include "screen/platform.h"
 
 Pane pane_table[pane_table_size];

@@ -54,9 +54,6 @@ struct Pane {
     int16_t horizontal_thumb_offset;   // from the left edge
 };
 
-extern ViewGeometry view_geometry;
-extern Pane pane_table[pane_table_size];
-
 // Margins and status text fixed, everything else 0. For test fixtures and the
 // start of a viewer.
 void view_geometry_reset();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pageviewer/view_geometry_state.h"
 #include "screen/platform.h"
 
 namespace {

@@ -4,14 +4,17 @@
 
 #include <cstring>
 
+#include "fileaccess/run_settings.h"
 #include "fileaccess/vfile.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
+#include "pageviewer/work_file_state.h"
 #include "pageviewer/work_header.h"
 #include "screen/display.h"
 #include "screen/format.h"
 #include "screen/platform.h"
-#include "fileaccess/run_settings.h"
 
 WorkFiles work_files;
 
@@ -57,6 +60,10 @@ bool build_something(int16_t row_bytes, int16_t row_count, int slot, int32_t pag
 }
 
 } // namespace
+
+WorkRecord* work_record(int16_t index) {
+    return &work_files.record[index & 1];
+}
 
 void work_files_reset() {
     std::memset(&work_files, 0, sizeof work_files);

@@ -99,11 +99,12 @@ struct WorkFiles {
     WorkCompanion companion;
 };
 
-extern WorkFiles work_files;
-
 // Sets the manager to its start values (no page, nothing to build, both
 // records empty, creation not failed). For test fixtures.
 void work_files_reset();
+// The work record of this index (0 or 1), for a driver that builds a copy
+// itself as the viewer does between keys.
+WorkRecord* work_record(int16_t index);
 
 // ---- Used by the multi-page viewer --------------------------------------------
 

@@ -6,11 +6,12 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/row_transform.h"
-#include "screen/scratch.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pageviewer/work_header.h"
 #include "screen/message.h"
 #include "screen/platform.h"
+#include "screen/scratch.h"
 
 namespace {
 

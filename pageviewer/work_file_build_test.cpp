@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "fileaccess/vfile.h"
+#include "fileaccess/vfile_table_state.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pageviewer/work_file_test_support.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "pageviewer/row_transform.h"
-#include "screen/scratch.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
+#include "screen/scratch.h"
 
 namespace {
 

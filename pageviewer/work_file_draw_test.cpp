@@ -11,8 +11,11 @@
 
 #include "fileaccess/vfile.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pageviewer/work_file_test_support.h"
 #include "pageviewer/work_header.h"
 #include "screen/window_test_support.h"

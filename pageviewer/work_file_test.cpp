@@ -1,5 +1,6 @@
 // The work-file manager's small operations, the header writer, creation and
 // its failures, the end of a run, and waiting without spinning.
+#include "fileaccess/vfile_table_state.h"
 #include "pageviewer/work_file.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/screen_text.h"
+#include "pageviewer/work_file_state.h"
 #include "pageviewer/work_file_test_support.h"
 #include "pageviewer/work_header.h"
-#include "hosts/screen_text.h"
 
 namespace {
 

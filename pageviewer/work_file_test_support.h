@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
@@ -22,8 +23,11 @@
 #include "pageviewer/page_access.h"
 #include "pageviewer/strip.h"
 #include "pageviewer/view_draw.h"
+#include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry.h"
+#include "pageviewer/view_geometry_state.h"
 #include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
@@ -32,7 +36,6 @@
 #include "screen/platform.h"
 #include "screen/window.h"
 #include "tools/dcx_writer.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

@@ -11,7 +11,7 @@ namespace {
 // With no host set (a test that drives the machine alone) nobody sits at
 // the keyboard: every wait for a key gets Esc, so any program comes to an end.
 class NobodyAtTheKeyboard : public Host {
-public:
+  public:
     void wait_for_key() override { key_push(Key{27, 0x01, 0}); }
 };
 
@@ -34,7 +34,11 @@ Host& host() {
     return current_host != nullptr ? *current_host : fallback;
 }
 
-void wait_for_key() { host().wait_for_key(); }
-void poll_keys() { host().poll(); }
+void wait_for_key() {
+    host().wait_for_key();
+}
+void poll_keys() {
+    host().poll();
+}
 
 }  // namespace pc

@@ -38,7 +38,7 @@ public:
     virtual bool keeps_text_after_exit() const { return false; }
 };
 
-void set_host(Host* host);   // nullptr: nobody at the keyboard, every wait gets Esc
+void set_host(Host* host);  // nullptr: nobody at the keyboard, every wait gets Esc
 Host& host();
 
 }  // namespace pc

@@ -6,10 +6,10 @@
 // attribute's bit 7 is the blink bit, so the background takes bits 4-6 only
 // and the character is drawn steadily; with blinking disabled bit 7 is the
 // background intensity. The cursor is not drawn.
+#include "font/font8x12.h"
 #include "pc/colours.h"
 #include "pc/machine_state.h"
 #include "pc/video_modes.h"
-#include "font/font8x12.h"
 
 namespace pc {
 

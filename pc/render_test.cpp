@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/machine.h"
 #include "font/font8x12.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Adapter codes. The code of an adapter with graphics is also the screen type
 // of its graphics screen for the page viewers.
 enum : int {
-    adapter_find = 0,   // adapter table entry of screen code 0: find out at run time
+    adapter_find = 0,  // adapter table entry of screen code 0: find out at run time
     adapter_hercules = 3,
     adapter_ega = 5,
     adapter_vga = 10,
@@ -28,7 +28,7 @@ enum : int {
     screen_vga_320x200x256 = 11,
     screen_cga_640x200x2 = 12,
     screen_cga_320x200x4 = 13,
-    screen_type_count = 14,   // types are 1 .. screen_type_count - 1
+    screen_type_count = 14,  // types are 1 .. screen_type_count - 1
     // What a 640-pixel 256-colour capture asks for: a number without a screen,
     // which j_set_screen refuses.
     screen_640x200x256 = 16,

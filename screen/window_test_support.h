@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "font/font8x12.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
 #include "screen/draw.h"
-#include "font/font8x12.h"
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/screen_reset.h"

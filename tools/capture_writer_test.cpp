@@ -1,6 +1,7 @@
 // The capture writer against the capture reader: packing and checksum
 // examples, and whole captures of every plane depth and of a text screen read
 // back through slot 0, plain, scrambled and inside a read window.
+#include "capture/capture_reader_state.h"
 #include "tools/capture_writer.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/wfile.h"
@@ -18,7 +19,6 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/platform.h"
-#include "fileaccess/run_settings.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ bool reduce_page(int slot, int16_t page, int16_t index, const Options& options,
     open_dcx_page(slot, page, &row_bytes, &rows);
     int32_t start = 0;
     tell_page_row(slot, &start);
-    WorkRecord* record = &work_files.record[index];
+    WorkRecord* record = work_record(index);
     release_work_file(record, index);
     reset_work_record(record, page);
     if (!create_work_file(record, index, row_bytes, rows, start)) return false;

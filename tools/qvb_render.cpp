@@ -128,8 +128,7 @@ bool render_graphics(const pc::Rgb table[256], GreyPicture* picture, std::string
         std::fill(values.begin(), values.end(), 0);
         for (int plane = 0; plane < bits; ++plane) {
             std::memset(row, 0, sizeof row);
-            if (read_capture_row(capture_reader.slot, row, s.width, 0, &capture_reader.history) ==
-                0) {
+            if (read_open_capture_row(row, s.width, 0) == 0) {
                 *error = "the capture ends early or holds a bad record: plane row " +
                          std::to_string(y * bits + plane + 1) + " of " +
                          std::to_string(s.height * bits) + " could not be read";

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "capture/capture_reader.h"
+#include "capture/capture_reader_state.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
+#include "font/font8x12.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
-#include "font/font8x12.h"
 #include "screen/message.h"
 #include "screen/platform.h"
 #include "screen/window.h"

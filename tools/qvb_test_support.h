@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "capture/capture_state.h"
-#include "pageviewer/work_header.h"
 #include "hosts/spawn_for_tests.h"
+#include "pageviewer/work_header.h"
 #include "tools/capture_writer.h"
 #include "tools/qvb_picture.h"
 

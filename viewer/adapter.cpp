@@ -1,7 +1,7 @@
 // Which display adapter is in force, and which captured screens it can show.
+#include "fileaccess/run_settings.h"
 #include "screen/platform.h"
 #include "viewer/display_select.h"
-#include "fileaccess/run_settings.h"
 
 const uint8_t adapter_table[6] = {
     adapter_find,       // 0: none requested

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "capture/capture_state.h"
+#include "fileaccess/run_settings_state.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/display.h"
@@ -18,7 +19,6 @@
 #include "screen/window.h"
 #include "screen/window_test_support.h"
 #include "viewer/display_select.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 #include "viewer/system_reset.h"
 

@@ -1,6 +1,6 @@
 // The built-in 8 x 12 font for text on graphics screens.
-#include "screen/display.h"
 #include "font/font8x12.h"
+#include "screen/display.h"
 #include "viewer/display_select.h"
 
 void font_setup() {

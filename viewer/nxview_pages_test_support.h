@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "pageviewer/view_model_test_support.h"
 #include "hosts/spawn_for_tests.h"
+#include "pageviewer/view_model_test_support.h"
 #include "tools/dcx_writer.h"
 #include "viewer/nxview_test_support.h"
 

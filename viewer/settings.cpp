@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // The letter of -S and the screen code it stands for.

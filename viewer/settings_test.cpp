@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings_state.h"
 #include "fileaccess/slot.h"
 #include "pc/machine.h"
-#include "fileaccess/run_settings_state.h"
 #include "viewer/settings.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "font/font8x12.h"
+#include "hosts/spawn_for_tests.h"
 #include "pageviewer/view_model_test_support.h"
 #include "pc/machine.h"
-#include "hosts/spawn_for_tests.h"
-#include "font/font8x12.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fileaccess/slot.h"
 #include "fileaccess/vfile.h"
 #include "fileaccess/wfile.h"
-#include "pageviewer/multi_page_state.h"
+#include "pageviewer/multi_page_viewer.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/strip.h"
 #include "pageviewer/view_draw.h"
