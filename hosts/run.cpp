@@ -23,11 +23,7 @@ namespace {
 std::unique_ptr<Host> make_host(Display display, const char* name) {
     std::string why;
     if (display == Display::window) {
-#ifdef NX_HAVE_SDL2
         if (std::unique_ptr<Host> h = make_window_host(name, &why)) return h;
-#else
-        why = "this build has no window display (SDL2 was not found)";
-#endif
         std::fprintf(stderr, "%s: %s\n", name, why.c_str());
         display = display_surroundings().terminals ? Display::terminal : Display::headless;
     }

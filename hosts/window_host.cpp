@@ -480,10 +480,13 @@ void WindowHost::tone(unsigned hz, unsigned milliseconds) {
 
 } // namespace
 
-std::unique_ptr<Host> make_window_host(const char* name, std::string* error) {
-    auto host = std::make_unique<WindowHost>(name);
-    if (!host->open(error)) return nullptr;
-    return host;
-}
-
 } // namespace pc
+
+// The entry of the window module (see window_module.cpp): the window, or
+// nullptr with the reason in *error.
+extern "C" __attribute__((visibility("default"))) pc::Host* nx_window_host_open(
+    const char* name, std::string* error) {
+    auto host = std::make_unique<pc::WindowHost>(name);
+    if (!host->open(error)) return nullptr;
+    return host.release();
+}
