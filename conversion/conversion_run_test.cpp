@@ -86,6 +86,21 @@ TEST_F(ConversionRun, a_256_colour_capture_on_a_cga_is_handed_over_viewed_and_cl
     EXPECT_TRUE(fs::exists(capture));
 }
 
+// The machine names its display adapter to the program it starts, in place
+// of any value the viewer's own environment held.
+TEST_F(ConversionRun, the_format_program_is_told_the_machines_display_adapter) {
+    setenv(pc::adapter_variable, "from the shell", 1);
+    for (const pc::Adapter adapter :
+         {pc::Adapter::vga, pc::Adapter::ega, pc::Adapter::cga, pc::Adapter::hercules}) {
+        reset(adapter);
+        install_standin(1);
+        const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
+        run_format_program(capture.c_str(), "-v");
+        EXPECT_EQ(recorded("adapter"), pc::adapter_name(adapter));
+        fs::remove(in_program("qvb.exe"));
+    }
+}
+
 TEST_F(ConversionRun, view_options_by_adapter_group_and_adapter) {
     struct Case {
         int group;

@@ -6,9 +6,9 @@
 // The stand-in is the test program itself, linked as "qvb.exe" into the
 // program directory. Started with NX_STANDIN_RECORD in its environment it
 // does not run the tests: it records its arguments, the parameter file, the
-// settings copy and the file handed over into that directory, copies
-// NX_STANDIN_VIEW (when set) to "view.dat" in the intermediate directory and
-// exits with NX_STANDIN_EXIT.
+// settings copy, the file handed over and the display adapter the machine
+// told it of into that directory, copies NX_STANDIN_VIEW (when set) to
+// "view.dat" in the intermediate directory and exits with NX_STANDIN_EXIT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -109,6 +109,8 @@ inline void run_as_standin_if_asked() {
     }
     const char* probe = std::getenv("NX_STANDIN_PROBE");
     write_file(out / "probe", probe != nullptr ? probe : "");
+    const char* adapter = std::getenv(pc::adapter_variable);
+    write_file(out / "adapter", adapter != nullptr ? adapter : "(not set)");
     const char* code = std::getenv("NX_STANDIN_EXIT");
     _exit(code != nullptr ? std::atoi(code) : 0);
 }
@@ -179,8 +181,8 @@ class ConversionTest : public ::testing::Test {
             slot_close(slot);
         }
         pc::set_host(nullptr);
-        for (const char* name :
-             {"NX_STANDIN_RECORD", "NX_STANDIN_EXIT", "NX_STANDIN_VIEW", "NX_STANDIN_PROBE"}) {
+        for (const char* name : {"NX_STANDIN_RECORD", "NX_STANDIN_EXIT", "NX_STANDIN_VIEW",
+                                 "NX_STANDIN_PROBE", pc::adapter_variable}) {
             unsetenv(name);
         }
         settings_reset();

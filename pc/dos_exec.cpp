@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/host.h"
 #include "pc/machine_state.h"
@@ -13,6 +14,31 @@ extern char** environ;
 namespace pc {
 
 void dos_putc(uint8_t ch) { host().console(char(ch)); }
+
+namespace {
+
+// The environment a started program gets: this program's own, with the
+// machine's display adapter named in NX_ADAPTER (as --adapter names it), so
+// that a program can tell the screen it will be shown on as a DOS program
+// learns it from the BIOS. A value the environment held before is replaced.
+struct ProgramEnvironment {
+    std::string adapter;
+    std::vector<char*> entries;
+
+    ProgramEnvironment() {
+        adapter = std::string(adapter_variable) + "=" + adapter_name(machine_config().adapter);
+        const size_t name_length = std::strlen(adapter_variable);
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+            const bool same_name =
+                std::strncmp(*e, adapter_variable, name_length) == 0 && (*e)[name_length] == '=';
+            if (!same_name) entries.push_back(*e);
+        }
+        entries.push_back(adapter.data());
+        entries.push_back(nullptr);
+    }
+};
+
+}  // namespace
 
 // The program is started directly from its path with the argument list, so
 // no argument can be read as a command by a shell.
@@ -29,9 +55,11 @@ int dos_exec(const char* program, const std::vector<std::string>& args) {
 
     std::fflush(stdout);
     host().other_program_starts();
+    ProgramEnvironment environment;
     pid_t pid = 0;
     int code = -1;
-    if (!path.empty() && ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
+    if (!path.empty() && ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(),
+                                       environment.entries.data()) == 0) {
         int status = 0;
         pid_t r;
         do {

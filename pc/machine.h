@@ -115,9 +115,14 @@ int dos_free(uint16_t segment);                     // 0 or DOS error code
 
 void dos_putc(uint8_t ch);                          // character output to standard output
 
+// The environment variable that tells a started program the machine's
+// display adapter: "vga", "ega", "cga" or "hercules".
+inline constexpr char adapter_variable[] = "NX_ADAPTER";
+
 // Starts the host program at the mapped path with the argument list and the
 // environment, never through a shell; returns its exit code, or -1 when it
-// could not be started.
+// could not be started. The environment is this program's, with the adapter
+// in adapter_variable.
 int dos_exec(const char* program, const std::vector<std::string>& args);
 
 // Ends the program: the host is finished first (screenshots, terminal,
