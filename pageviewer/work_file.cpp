@@ -70,6 +70,7 @@ void work_files_reset() {
     reset_work_record(&work_files.record[0], work_page_none);
     reset_work_record(&work_files.record[1], work_page_none);
     work_files.current_page = work_page_none;
+    work_files.page_shown = work_page_none;
     work_files.build_wanted = 1;
     work_files.being_built = work_file_none;
     work_files.in_use = 0;
@@ -138,12 +139,16 @@ int work_file_ready(int16_t page, int16_t zy, int16_t zx) {
     WorkFiles& w = work_files;
     if (page != w.current_page) w.build_wanted = 1;
     // The page shown is the page whose rows wait_key_building is handed, also
-    // at a factor without a work file: the records must belong to the page
-    // they are built from, or a copy of one page would later be shown as
-    // another's.
-    w.current_page = page;
+    // at a factor without a work file. Only a factor with one makes it the
+    // current page, the page the records are built for: at factor 1 a page
+    // change builds nothing, and the copies of the current page wait as they
+    // are for the view to come back to it. The first page shown, when no page
+    // is current yet, becomes the current one at any factor.
+    w.page_shown = page;
+    if (w.current_page == work_page_none) w.current_page = page;
     const int16_t d = work_file_for_factor(zy);
     if (zy != zx || d == work_file_none) return 0;
+    w.current_page = page;
     WorkRecord* record = &w.record[d];
     if (d != w.in_use || record->page != page) {
         release_work_file(&w.record[w.in_use], w.in_use);
@@ -233,7 +238,10 @@ uint16_t wait_key_building(uint16_t* key, uint8_t* shift, int16_t row_bytes, int
                            int slot, int32_t page_start) {
     WorkFiles& w = work_files;
     while (!key_waiting()) {
-        if (w.build_wanted && !w.creation_failed) {
+        // The rows handed here are those of the page shown; while that is not
+        // the current page, building them into its records would make a copy
+        // of one page under another's number.
+        if (w.build_wanted && !w.creation_failed && w.page_shown == w.current_page) {
             if (!build_something(row_bytes, row_count, slot, page_start)) w.build_wanted = 0;
             continue;
         }

@@ -88,7 +88,9 @@ struct WorkCompanion {
 // viewer. One instance, alive for the whole run.
 struct WorkFiles {
     WorkRecord record[work_file_count];
-    int16_t current_page;    // page last passed to work_file_ready; -1 at first
+    int16_t current_page;    // page last passed to work_file_ready with a factor that has a
+                             // work file: the page the records are built for; -1 at first
+    int16_t page_shown;      // page last passed to work_file_ready at any factor; -1 at first
     int16_t build_wanted;    // 1 while something may still have to be built
     int16_t being_built;     // record being built: 0, 1 or work_file_none
     int16_t in_use;          // record whose file the current view uses
@@ -119,9 +121,12 @@ int work_files_end();
 
 // 1 when a finished work file for this page and these factors is open for
 // reading, so that draw_from_work_file can paint the view; else 0. zy and zx
-// must be equal and 2, 3, 4 or 8. Remembers the page as the current page, the
-// one whose rows wait_key_building is given, so that the files built belong
-// to the page they were built from.
+// must be equal and 2, 3, 4 or 8. Remembers the page as the one shown, whose
+// rows wait_key_building is given; at a factor with a work file it becomes
+// the current page, the one the files are built for. A page shown at another
+// factor (1, or zx differing from zy) leaves the current page and its files
+// as they are, and nothing is built while it is shown; only the first page
+// shown, while none is current, becomes current at any factor.
 int work_file_ready(int16_t page, int16_t zy, int16_t zx);
 
 // Paints the view from the work file in use (draw_view on the current page's
@@ -135,8 +140,8 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx, int
                          int16_t orientation);
 
 // Waits for a key, building the current page's work files meanwhile (row
-// bytes, row count and page start are the current page's; slot is the DCX
-// file's). Builds while no key is waiting, one output row at a time, and
+// bytes, row count and page start are those of the page shown; slot is the
+// DCX file's; nothing is built while the page shown is not the current one). Builds while no key is waiting, one output row at a time, and
 // blocks in the platform once nothing is left to build. The page decoder is
 // left where it was. Stores the shift state and the key (translated with
 // translate_shifted_digit) and returns the key.

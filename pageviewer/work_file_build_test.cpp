@@ -288,6 +288,43 @@ TEST_F(WorkFilePages, changing_page_resets_both_records_for_the_new_page) {
     }
 }
 
+// Another page shown at factor 1 builds nothing, whether the copies of the
+// page before are finished or still under way: they stay that page's, as
+// they were, and the page before is still the current one.
+TEST_F(WorkFilePages, a_page_shown_at_factor_1_builds_nothing_and_leaves_the_copies) {
+    for (long polls : {0L, 25L}) {
+        reset(0);
+        const BitPage p0 = test_page(1728, 300, 1), p1 = test_page(1728, 300, 2);
+        const int slot = open_dcx({p0, p1});
+        Shown page = show_page(slot, 0);
+        work_files_begin();
+        work_file_ready(0, 3, 3);
+        host_.key_after_polls = polls;
+        wait_building(slot, page);
+        const WorkRecord before[2] = {work_files.record[0], work_files.record[1]};
+        const int tones = host_.tones;
+
+        page = show_page(slot, 1);
+        EXPECT_EQ(work_file_ready(1, 1, 1), 0);
+        build_all(slot, page);
+        EXPECT_EQ(host_.tones, tones) << polls;
+        EXPECT_EQ(work_files.current_page, 0) << polls;
+        for (int16_t index : {0, 1}) {
+            const WorkRecord& r = work_files.record[index];
+            EXPECT_EQ(r.page, before[index].page) << polls;
+            EXPECT_EQ(r.state, before[index].state) << polls;
+            EXPECT_EQ(r.rows_consumed, before[index].rows_consumed) << polls;
+        }
+        if (polls == 0) {
+            // Back on the first page, its copies serve at once.
+            page = show_page(slot, 0);
+            EXPECT_EQ(work_file_ready(0, 3, 3), 1);
+            EXPECT_EQ(copy_of(0), reduced_copy(stored(p0), 3));
+        }
+        work_files_end();
+    }
+}
+
 // The viewer pages on at a factor without a copy (1) while the copies of the
 // first page are still being built, and comes back. The copies built meanwhile
 // are of the page whose rows they were built from, never shown as another's.

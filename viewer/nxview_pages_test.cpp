@@ -275,9 +275,10 @@ TEST_F(Pages, the_vertical_bar_shows_each_page_share_with_a_separator_and_the_th
 }
 
 // The page keys on three pages of one size taller than the view, with the
-// tones each key makes: a new page builds both its work files (a tone each),
-// PgUp on the first page and PgDn on the last beep twice, Up at the top of
-// the first page and Down at the bottom of the last beep once.
+// tones each key makes: a new page at a factor with work files builds both
+// of them (a tone each), at factor 1 none; PgUp on the first page and PgDn on
+// the last beep twice, Up at the top of the first page and Down at the bottom
+// of the last beep once.
 TEST_F(Pages, page_keys_move_between_pages_and_beep_at_either_end) {
     const std::string path = writer_dcx(three_of_one_size(), "one_size.dcx");
     ASSERT_NO_FATAL_FAILURE(load(path));
@@ -304,7 +305,7 @@ TEST_F(Pages, page_keys_move_between_pages_and_beep_at_either_end) {
     for (size_t i = 0; i < keys.size(); ++i) {
         const State &before = states[i], &after = states[i + 1];
         const std::string& k = keys[i];
-        int want = after.page != before.page ? 2 : 0;
+        int want = after.builds ? 2 : 0;
         if ((k == "PgUp" && before.page == 0) || (k == "PgDn" && before.page == 2)) want = 2;
         if (k == "Up" && before.page == 0 && before.row == 0) want = 1;
         if (k == "Down" && before.page == 2 && after.page == 2 && after.row == before.row) {
@@ -324,6 +325,36 @@ TEST_F(Pages, page_keys_move_between_pages_and_beep_at_either_end) {
     EXPECT_EQ(states[24].orientation, 1);  // F4, End: the end of the page's pixel rows
     EXPECT_EQ(states[24].row, 1008 - 461);
     EXPECT_EQ(states[25].page, 1);
+}
+
+// A page change at factor 1 builds nothing: the work files stay those of the
+// page before, ready when the view comes back to it at a factor that uses
+// them; another page at such a factor has its own built, a tone each.
+TEST_F(Pages, a_page_change_at_factor_1_builds_nothing) {
+    const std::string path = writer_dcx(three_of_one_size(), "one_size.dcx");
+    ASSERT_NO_FATAL_FAILURE(load(path));
+    struct Case {
+        std::vector<std::string> keys;
+        std::vector<int> tones;  // before the first key, then after each key
+    };
+    const Case cases[] = {
+        {{"1", "PgDn"}, {2, 0, 0}},
+        {{"3", "PgDn"}, {2, 0, 2}},
+        {{"1", "PgDn", "PgDn", "3"}, {2, 0, 0, 0, 2}},
+        {{"1", "PgDn", "PgUp", "3", "2"}, {2, 0, 0, 0, 0, 0}},
+        {{"1", "Ctrl+End", "8", "Ctrl+Home", "3"}, {2, 0, 0, 2, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(script(c.keys));
+        const pc::ProgramRun r = view(path, c.keys);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<int> tones = tones_per_key();
+        ASSERT_EQ(tones.size(), c.keys.size() + 2) << "the trace's keys and the Esc at the end";
+        tones.pop_back();
+        EXPECT_EQ(tones, c.tones);
+        check_every_view(c.keys);
+        EXPECT_FALSE(work_files_left());
+    }
 }
 
 TEST_F(Pages, a_scrambled_file_reads_like_the_plain_one) {

@@ -331,6 +331,11 @@ struct State {
     // files were built while the viewer waited before (each wait of a
     // headless run builds all there is).
     bool from_copy = false;
+    // The wait after this view builds both work files of its page, a tone
+    // each: the view is at a factor with a work file, on another page than
+    // the one the work files were last built for. A page shown at factor 1
+    // builds nothing, and the work files stay those of the page before.
+    bool builds = false;
 };
 
 // The multi-page viewer's rules: factor keys keep the position, orientation
@@ -344,7 +349,7 @@ struct PageRules {
     int view_width, view_height;
     bool copies = true;  // false when no work file can be made
     State e;
-    int built_page = -1;  // the page whose work files are built
+    int built_page = 0;  // the page whose work files are built (the first, at the start)
 
     int rows() const {
         const Image& p = *pages[size_t(e.page)];
@@ -367,8 +372,10 @@ struct PageRules {
             "1",    "2",    "3",    "4",          "8",     "F1",          "F2",        "F3",
             "F4",   "F5",   "Home", "End",        "Up",    "Shift+Up",    "Down",      "Shift+Down",
             "PgUp", "PgDn", "Left", "Shift+Left", "Right", "Shift+Right", "Ctrl+Home", "Ctrl+End"};
-        // A key without a meaning paints nothing: the screen stays as it was.
+        // A key without a meaning paints nothing: the screen stays as it was,
+        // and nothing is left to build.
         if (std::find(std::begin(meaningful), std::end(meaningful), k) == std::end(meaningful)) {
+            e.builds = false;
             return;
         }
         const int last = int(pages.size()) - 1;
@@ -413,8 +420,10 @@ struct PageRules {
             e.column -= covered_columns;
         }
         clamp();
-        e.from_copy = copies && e.page == built_page && copy_factor(e.factor) > 1;
-        built_page = e.page;
+        const bool has_copy = copy_factor(e.factor) > 1;
+        e.from_copy = copies && has_copy && e.page == built_page;
+        e.builds = copies && has_copy && e.page != built_page;
+        if (has_copy) built_page = e.page;
     }
 };
 
@@ -423,6 +432,7 @@ inline std::vector<State> expected_states(const std::vector<const Image*>& pages
                                           const std::vector<std::string>& keys, int view_width,
                                           int view_height, bool copies = true) {
     PageRules rules{pages, view_width, view_height, copies, {}, 0};
+    rules.e.builds = copies;  // the first page, at factor 3
     std::vector<State> states{rules.e};
     for (const std::string& k : keys) {
         rules.key(k);
