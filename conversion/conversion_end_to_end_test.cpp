@@ -48,7 +48,9 @@ struct Case {
     const char* adapter;
     bool sixteen_colours;
     int screen_width, screen_height; // the viewer's graphics screen
-    int view_width, view_height;     // the converted view
+    // The converted view: the format program is told the adapter, so the
+    // view has the screen's own shape, as large as the first view holds.
+    int view_width, view_height;
     int source_width, source_height;
 };
 
@@ -134,10 +136,10 @@ TEST_P(ConversionEndToEnd, the_converted_capture_is_shown_and_its_files_are_gone
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ConversionEndToEnd,
-                         testing::Values(Case{"cga", false, 640, 200, 640, 200, 320, 200},
-                                         Case{"hercules", false, 720, 348, 640, 480, 320, 200},
-                                         Case{"ega", false, 640, 350, 640, 480, 320, 200},
-                                         Case{"ega", true, 640, 350, 640, 480, 640, 480}),
+                         testing::Values(Case{"cga", false, 640, 200, 579, 181, 320, 200},
+                                         Case{"hercules", false, 720, 348, 681, 329, 320, 200},
+                                         Case{"ega", false, 640, 350, 605, 331, 320, 200},
+                                         Case{"ega", true, 640, 350, 605, 331, 640, 480}),
                          [](const testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.adapter) +
                                     (info.param.sixteen_colours ? "_16" : "_256");

@@ -49,6 +49,42 @@ ViewSize view_size(int picture_width, int picture_height, const QvbOptions& o) {
     return size;
 }
 
+bool viewer_screen_for_adapter(const std::string& name, ViewerScreen* screen) {
+    struct Named {
+        const char* name;
+        ViewerScreen screen;
+    };
+    static constexpr Named screens[] = {
+        {"vga", {640, 480}}, {"ega", {640, 350}}, {"cga", {640, 200}}, {"hercules", {720, 348}}};
+    for (const Named& n : screens) {
+        if (name == n.name) {
+            *screen = n.screen;
+            return true;
+        }
+    }
+    return false;
+}
+
+ViewSize view_size_on_screen(const ViewerScreen& screen, const QvbOptions& o) {
+    // A dot of the viewer's screen is seen (4 / width) wide and (3 / height)
+    // high, so a picture seen `shape` wide for each unit of height takes
+    // shape x (3 / height) / (4 / width) dots for each line.
+    const double shape = o.turns % 2 == 1 ? 3.0 / 4.0 : 4.0 / 3.0;
+    const double dots_per_line = shape * 3.0 * screen.width / (4.0 * screen.height);
+    const int across = screen.view_width(), down = screen.view_height();
+    ViewSize size{};
+    if (down * dots_per_line <= across) {
+        size.height = down;
+        size.width = std::clamp(int(std::lround(down * dots_per_line)), 1, across);
+    } else {
+        size.width = across;
+        size.height = std::clamp(int(std::lround(across / dots_per_line)), 1, down);
+    }
+    fit_within(&size, o.page_width, o.page_height);
+    fit_within(&size, view_width_max, view_height_max);
+    return size;
+}
+
 GreyPicture resample(const GreyPicture& p, int width, int height) {
     // Across first, then down; each output dot is the mean of what it covers.
     GreyPicture across;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/qvb_params.h"
@@ -25,6 +26,30 @@ struct ViewSize {
 // fits the page bounds -s and -f (one dot per hundredth of an inch; 0 is no
 // bound) and the work file's 2400 dots across.
 ViewSize view_size(int picture_width, int picture_height, const QvbOptions& options);
+
+// The graphics screen the single-image viewer sets on a display adapter,
+// and its first view there: the screen less the 8 dots of the scroll bar at
+// the right and the 19 lines of the bar and the status line below.
+struct ViewerScreen {
+    int width;   // dots across
+    int height;  // lines down
+    int view_width() const { return width - 8; }
+    int view_height() const { return height - 19; }
+};
+
+// The viewer's screen on the adapter of that name, as the machine names it
+// to the programs it starts: "vga" 640 x 480, "ega" 640 x 350, "cga"
+// 640 x 200, "hercules" 720 x 348. False for any other name.
+bool viewer_screen_for_adapter(const std::string& name, ViewerScreen* screen);
+
+// The size of the finished view for the viewer's screen, in place of the
+// width and height codes: every screen fills its 4:3 monitor, so the whole
+// picture is seen 4:3 on its own monitor (3:4 after an odd number of quarter
+// turns), and the view takes the dots and lines that show that shape on the
+// viewer's screen, as large as the first view holds whole (at factor 1). It
+// is then reduced, proportions kept, to the page bounds -s and -f and the
+// work file's 2400 dots across, as view_size does.
+ViewSize view_size_on_screen(const ViewerScreen& screen, const QvbOptions& options);
 
 // Area-averaged resampling to the size (enlarging repeats source dots).
 GreyPicture resample(const GreyPicture& picture, int width, int height);

@@ -52,6 +52,63 @@ TEST(QvbPicture, the_view_takes_the_size_of_the_screen_its_codes_name) {
     }
 }
 
+TEST(QvbPicture, the_viewer_screen_of_each_adapter_name) {
+    struct Case {
+        const char* name;
+        bool known;
+        int width, height;
+    };
+    const Case cases[] = {{"vga", true, 640, 480}, {"ega", true, 640, 350},
+                          {"cga", true, 640, 200}, {"hercules", true, 720, 348},
+                          {"VGA", false, 0, 0},    {"", false, 0, 0},
+                          {"mda", false, 0, 0},    {"vga ", false, 0, 0}};
+    for (const Case& c : cases) {
+        ViewerScreen screen{0, 0};
+        EXPECT_EQ(viewer_screen_for_adapter(c.name, &screen), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(screen.width, c.width) << c.name;
+            EXPECT_EQ(screen.height, c.height) << c.name;
+        }
+    }
+}
+
+// On a named screen the view is seen in the picture's own shape (4:3, or 3:4
+// turned a quarter), as a monitor shows that screen 4:3, and fills the first
+// view (the screen less 8 dots across and 19 lines down) in one direction;
+// the codes of -w and -h do not count, the page bounds do.
+TEST(QvbPicture, on_a_named_screen_the_view_keeps_the_pictures_shape_and_fills_the_first_view) {
+    struct Case {
+        ViewerScreen screen;
+        QvbOptions o;
+        int width, height;
+    };
+    const ViewerScreen vga{640, 480}, ega{640, 350}, cga{640, 200}, hercules{720, 348};
+    const Case cases[] = {
+        {vga, options(0, 0), 615, 461},
+        {ega, options(11, 11), 605, 331},
+        {cga, options(11, 7), 579, 181},
+        {hercules, options(0, 0), 681, 329},
+        {vga, options(11, 11, 1), 346, 461},
+        {cga, options(0, 0, 3), 326, 181},
+        {hercules, options(12, 9, 1), 383, 329},
+        {ega, options(0, 0, 2), 605, 331},
+        {vga, options(0, 0, 0, 300, 1100), 300, 224},  // the page across
+        {cga, options(0, 0, 0, 800, 90), 287, 90},     // the page down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width) + " x " + std::to_string(c.screen.height) +
+                     ", " + std::to_string(c.o.turns) + " turns");
+        const ViewSize s = view_size_on_screen(c.screen, c.o);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.height, c.height);
+        EXPECT_LE(s.width, c.screen.view_width());
+        EXPECT_LE(s.height, c.screen.view_height());
+        // Seen on a 4:3 monitor, a dot is 4 / width wide and 3 / height high.
+        const double seen = (s.width * 4.0 / c.screen.width) / (s.height * 3.0 / c.screen.height);
+        EXPECT_NEAR(seen, c.o.turns % 2 == 1 ? 0.75 : 4.0 / 3.0, 0.01);
+    }
+}
+
 TEST(QvbPicture, resampling_averages_what_a_dot_covers_and_repeats_when_enlarging) {
     GreyPicture p = flat(4, 1, 0.0f);
     p.grey = {0.0f, 255.0f, 0.0f, 255.0f};

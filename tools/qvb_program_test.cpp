@@ -43,6 +43,39 @@ TEST_F(QvbProgram, a_good_capture_gives_view_dat_and_exit_code_0) {
     EXPECT_FALSE(fs::exists(at("qvbview.tmp")));
 }
 
+// Started by the emulated PC, the program finds the adapter in NX_ADAPTER
+// and makes the view for the viewer's screen there; started from a shell,
+// without it, the codes size the view (640 x 200 for the CGA options).
+TEST_F(QvbProgram, the_adapter_in_the_environment_sizes_the_view) {
+    write_file(at("c.scr"), grey_capture_256(test_picture));
+    struct Case {
+        const char* variable;
+        int bytes_per_row, rows;
+    };
+    const Case cases[] = {
+        {"NX_ADAPTER=hercules", 86, 329}, {"NX_ADAPTER=cga", 73, 181}, {nullptr, 80, 200}};
+    for (const Case& c : cases) {
+        const std::string label = c.variable != nullptr ? c.variable : "none";
+        std::vector<std::string> entries;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (!std::string(*e).starts_with("NX_ADAPTER=")) entries.push_back(*e);
+        }
+        if (c.variable != nullptr) entries.push_back(c.variable);
+        std::vector<char*> envp;
+        for (std::string& e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const pc::ProgramRun r =
+            pc::run_program_file(NX_BIN_DIR "/qvb.exe", {parameters(capture_path(), cga_options)},
+                                 (dir_ / "out").string(), envp.data());
+        EXPECT_EQ(r.status, 0) << label << ": " << r.err;
+        View v;
+        ASSERT_TRUE(read_view(at("view.dat"), &v)) << label;
+        EXPECT_EQ(v.bytes_per_row, c.bytes_per_row) << label;
+        EXPECT_EQ(v.rows, c.rows) << label;
+    }
+}
+
 // A damaged capture ends with a non-zero code and a message; a view.dat of
 // an earlier run is left as it was, and no temporary file stays behind.
 TEST_F(QvbProgram, a_damaged_capture_ends_with_a_message_and_no_view_file) {

@@ -44,6 +44,14 @@ const char qvb_help[] =
     "           7 is 200 lines, 9 is 348, 10 is 350, 11 is 480\n"
     "           The whole picture is resampled to that screen, so at factor 1 it\n"
     "           keeps on that screen the proportions it had on its own.\n"
+    "           When the machine that starts qvb names its display adapter\n"
+    "           (NX_ADAPTER in the environment: vga, ega, cga or hercules), the\n"
+    "           view is made for nxview's screen there instead (VGA 640 x 480,\n"
+    "           EGA 640 x 350, CGA 640 x 200, Hercules 720 x 348) and -w and -h\n"
+    "           are not used: the picture, seen 4:3 on its own monitor (3:4 when\n"
+    "           turned a quarter), is given the shape it is seen in there on a\n"
+    "           4:3 monitor, as large as nxview's first view shows it whole (the\n"
+    "           screen less 8 dots across and 19 lines down).\n"
     "  -oN      0: dark dots become ink (black on the viewer's screen); 1: a\n"
     "           negative, light dots become ink\n"
     "  -rN      turns the view by N quarter turns clockwise (0 to 3)\n"
@@ -208,7 +216,21 @@ struct HostInstalled {
     ~HostInstalled() { pc::set_host(nullptr); }
 };
 
-int convert(const std::string& parameter_file, std::string* err) {
+// The viewer's screen on the adapter the machine named; false when none was
+// named, or a name that is no adapter (reported: the codes size the view).
+bool named_screen(const char* adapter, ViewerScreen* screen, std::string* err) {
+    if (adapter == nullptr || adapter[0] == '\0') {
+        return false;
+    }
+    if (!viewer_screen_for_adapter(adapter, screen)) {
+        *err += std::string("qvb: NX_ADAPTER names no display adapter (\"") + adapter +
+                "\"); the view is sized by -w and -h\n";
+        return false;
+    }
+    return true;
+}
+
+int convert(const std::string& parameter_file, const char* adapter, std::string* err) {
     QvbHost host;
     const HostInstalled installed(&host);
     std::vector<uint8_t> bytes;
@@ -238,7 +260,10 @@ int convert(const std::string& parameter_file, std::string* err) {
         *err += "qvb: " + problem + (host.said.empty() ? "" : " (" + host.said + ")") + "\n";
         return qvb_exit_capture;
     }
-    const ViewSize size = view_size(picture.width, picture.height, options);
+    ViewerScreen screen{};
+    const ViewSize size = named_screen(adapter, &screen, err)
+                              ? view_size_on_screen(screen, options)
+                              : view_size(picture.width, picture.height, options);
     const bool exchanged = options.turns % 2 == 1;
     picture = resample(picture, exchanged ? size.height : size.width,
                        exchanged ? size.width : size.height);
@@ -253,13 +278,14 @@ int convert(const std::string& parameter_file, std::string* err) {
 
 } // namespace
 
-int qvb_run(const std::vector<std::string>& args, std::string* out, std::string* err) {
+int qvb_run(const std::vector<std::string>& args, std::string* out, std::string* err,
+            const char* adapter) {
     if (args.size() == 1 && args[0] == "--help") {
         *out += qvb_help;
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        *out += "qvb 3.0\n";
+        *out += "qvb 3.1\n";
         return 0;
     }
     const std::string write_settings = "--write-settings=";
@@ -279,5 +305,5 @@ int qvb_run(const std::vector<std::string>& args, std::string* out, std::string*
         *err += "qvb: usage: qvb @PARAMETER-FILE (qvb --help tells more)\n";
         return qvb_exit_usage;
     }
-    return convert(args[0].substr(1), err);
+    return convert(args[0].substr(1), adapter, err);
 }

@@ -15,7 +15,11 @@ enum : int {
 
 extern const char qvb_help[];
 
-// Runs the program on its arguments (without the program's name). What it
+// Runs the program on its arguments (without the program's name). adapter
+// is the display adapter the machine that started it names (the value of
+// NX_ADAPTER), or null or empty when none was named, as when it is started
+// from a shell: the view is then sized by the width and height codes. What it
 // prints goes to *out (help, version) and *err (messages, each line starting
 // "qvb: "). Returns the exit code; 0 only when "view.dat" was written whole.
-int qvb_run(const std::vector<std::string>& args, std::string* out, std::string* err);
+int qvb_run(const std::vector<std::string>& args, std::string* out, std::string* err,
+            const char* adapter = nullptr);

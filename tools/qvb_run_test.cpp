@@ -20,10 +20,10 @@ class QvbRun : public QvbTest {
         return run(parameters(at(capture_name).string(), options)) == 0 &&
                read_view(at("view.dat"), view);
     }
-    int run(const std::string& argument) {
+    int run(const std::string& argument, const char* adapter = nullptr) {
         out_.clear();
         err_.clear();
-        return qvb_run({argument}, &out_, &err_);
+        return qvb_run({argument}, &out_, &err_, adapter);
     }
     std::string out_, err_;
 };
@@ -42,6 +42,62 @@ TEST_F(QvbRun, the_cga_view_is_640_by_200_and_follows_the_pictures_darkness) {
     EXPECT_LT(worst_block_error(v.image, 640, 200, 32, 20, 320, 200, test_picture), 0.08);
     EXPECT_FALSE(fs::exists(at("qvbview.tmp")));
     EXPECT_TRUE(err_.empty()) << err_;
+}
+
+// Told the machine's adapter, the program makes the view for the viewer's
+// screen there, whatever the width and height codes ask for; the other
+// options keep their meaning.
+TEST_F(QvbRun, a_named_adapter_sizes_the_view_for_the_viewers_screen_there) {
+    write_file(at("c.scr"), grey_capture_256(test_picture));
+    struct Case {
+        const char* adapter;
+        const char* options;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"cga", cga_options, 579, 181},
+        {"cga", vga_options, 579, 181},
+        {"ega", vga_options, 605, 331},
+        {"hercules", vga_options, 681, 329},
+        {"vga", "-v -w0 -h0 -o0 -r0 -s1100 -f800 -t100 -b0", 615, 461},
+        {"vga", "-v -w0 -h0 -o0 -r1 -s1100 -f800 -t100 -b0", 346, 461},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + " " + c.options);
+        ASSERT_EQ(run(parameters(at("c.scr").string(), c.options), c.adapter), 0) << err_;
+        EXPECT_TRUE(err_.empty()) << err_;
+        View v;
+        ASSERT_TRUE(read_view(at("view.dat"), &v));
+        EXPECT_EQ(v.bytes_per_row, (c.width + 7) / 8);
+        EXPECT_EQ(v.rows, c.height);
+        // The view shows the whole picture, turned for -r1.
+        const bool turned = std::string(c.options).find("-r1") != std::string::npos;
+        const Luminance source = turned ? turned_clockwise(test_picture) : test_picture;
+        EXPECT_LT(worst_block_error(v.image, c.width, c.height, 16, 16, turned ? 200 : 320,
+                                    turned ? 320 : 200, source),
+                  0.08);
+    }
+}
+
+// An empty name is none; a name that is no adapter is said, and the codes
+// size the view as they do without a name.
+TEST_F(QvbRun, without_an_adapter_named_the_codes_size_the_view) {
+    write_file(at("c.scr"), grey_capture_256(test_picture));
+    for (const char* adapter : {static_cast<const char*>(nullptr), "", "mda"}) {
+        const std::string label = adapter == nullptr ? "none" : adapter;
+        ASSERT_EQ(run(parameters(at("c.scr").string(), cga_options), adapter), 0) << label;
+        View v;
+        ASSERT_TRUE(read_view(at("view.dat"), &v)) << label;
+        EXPECT_EQ(v.bytes_per_row, 80) << label;
+        EXPECT_EQ(v.rows, 200) << label;
+        if (label == "mda") {
+            EXPECT_NE(err_.find("qvb: NX_ADAPTER names no display adapter (\"mda\")"),
+                      std::string::npos)
+                << err_;
+        } else {
+            EXPECT_TRUE(err_.empty()) << label << ": " << err_;
+        }
+    }
 }
 
 TEST_F(QvbRun, each_option_has_its_effect) {
