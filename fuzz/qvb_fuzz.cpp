@@ -85,6 +85,15 @@ void convert(std::string_view capture, const QvbOptions& options, const QvbSetti
     fuzz::check(size.width >= 1 && size.width <= view_width_max && size.height >= 1 &&
                     size.height <= view_height_max,
                 "a view size outside what a work file holds");
+    // Made for the viewer's screen on each adapter, a view fits its first view.
+    for (const char* adapter : {"vga", "ega", "cga", "hercules"}) {
+        ViewerScreen screen{};
+        fuzz::check(viewer_screen_for_adapter(adapter, &screen), "an adapter without a screen");
+        const ViewSize on_screen = view_size_on_screen(screen, options);
+        fuzz::check(on_screen.width >= 1 && on_screen.width <= screen.view_width() &&
+                        on_screen.height >= 1 && on_screen.height <= screen.view_height(),
+                    "a view for the viewer's screen larger than its first view");
+    }
     if ((long long)size.width * size.height > pixels_limit) {
         return;
     }
