@@ -22,7 +22,8 @@ shoot() {
   "$bin/nxview" --display=headless --adapter="$adapter" --keys=Return \
     --screenshot="$work/shot%d.png" "$build/demo/$capture" -E"$bin/" -I"$work/"
   # Wait 0 is the conversion box, wait 1 the converted capture.
-  convert "$work/shot1.png" -filter point -resize "$seen!" "$docs/conversion-$adapter.png"
+  convert "$work/shot1.png" -filter point -resize "$seen!" -strip \
+    -define png:exclude-chunks=date,time "$docs/conversion-$adapter.png"
   rm -f "$work"/shot*.png
 }
 
