@@ -32,7 +32,12 @@ struct Painter {
     size_t out_length;
 };
 
-Painter painter;
+// The painter's 2.5 MB of cells are set by painter_reset before any paint;
+// kept as plain bytes (an aggregate's storage, so the cells live in it) they
+// cost nothing at start-up, where a global Painter would fill every cell with
+// its default before main, in every run, headless ones included.
+alignas(Painter) unsigned char painter_storage[sizeof(Painter)];
+Painter& painter = *reinterpret_cast<Painter*>(painter_storage);
 
 void flush() {
     if (painter.out_length != 0 && painter.write != nullptr)

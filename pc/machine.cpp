@@ -29,6 +29,11 @@ bool adapter_from_name(const std::string& name, Adapter* out) {
     return false;
 }
 
+// The machine is one global object, zero when the process starts: the first
+// reset need not clear its memory and planes again. Skipping those clears
+// spares a run the page faults of 1.25 MB it may never use.
+static bool never_reset = true;
+
 void vga_reset() {
     Vga& v = machine().vga;
     v.seq = Sequencer{};
@@ -43,7 +48,7 @@ void vga_reset() {
     v.misc_output = 0x63;
     v.status = 0;
     std::memset(v.latch, 0, sizeof v.latch);
-    std::memset(v.plane_words, 0, sizeof v.plane_words);
+    if (!never_reset) std::memset(v.plane_words, 0, sizeof v.plane_words);
     vga_derive();
 }
 
@@ -83,7 +88,7 @@ void machine_reset(const MachineConfig& config) {
     Machine& m = machine();
     uint64_t generation = m.generation;
     m.config = config;
-    std::memset(m.memory, 0, sizeof m.memory);
+    if (!never_reset) std::memset(m.memory, 0, sizeof m.memory);
     vga_reset();
     cga_reset();
     herc_reset();
@@ -96,6 +101,7 @@ void machine_reset(const MachineConfig& config) {
     video_window_update();
     video_set_mode(config.adapter == Adapter::hercules ? 7 : 3, false);
     m.generation = generation + 1;
+    never_reset = false;
 }
 
 const MachineConfig& machine_config() { return machine().config; }
