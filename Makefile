@@ -1,6 +1,7 @@
 # Two set-up targets:
 #   make run    installs missing Debian packages, builds, shows a demo capture
 #   make test   installs missing Debian packages, builds, runs every test
+# and the web page, make web and make web-serve (at the end).
 # PRESET chooses the CMake preset (default, ci, debug); the build lands in
 # build/$(PRESET).
 #
@@ -24,9 +25,19 @@ run:
 	$(build)
 	build/$(PRESET)/bin/nxview build/$(PRESET)/demo/mandel.scr
 
+# The browser tests (web/) run in make test when chromium and the built page
+# are there; their driver, playwright-core, comes from the npm registry as
+# web/package-lock.json pins it.
+define web_test_driver
+	@if command -v chromium >/dev/null && [ -f build/web/page/nxview.wasm ] && \
+	    [ ! -d web/node_modules/playwright-core ]; then \
+	  cd web && npm ci --no-audit --no-fund; fi
+endef
+
 test:
 	.ci/install-packages
 	$(build)
+	$(web_test_driver)
 	ctest --preset $(PRESET) -j$(JOBS)
 
 TARGET ?=
@@ -46,3 +57,23 @@ fuzz:
 	  $(wildcard fuzz/crashers/$(TARGET)) -max_total_time=$(SECONDS) -timeout=30 \
 	  -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$(TARGET)/ \
 	  $(if $(filter-out 1,$(WORKERS)),-jobs=$(WORKERS) -workers=$(WORKERS))
+
+# The web page: nxview, hotkey and the format program compiled to
+# WebAssembly by Debian's emscripten, in build/web/page/ (index.html,
+# nxview.js, nxview.wasm: plain static files for any web server).
+#   make web         installs emscripten when missing, builds the page
+#   make web-serve   serves it on http://127.0.0.1:$(WEB_PORT)/
+# Debian's emscripten finds its JavaScript modules (acorn) through NODE_PATH,
+# which Debian's node searches by itself and other builds of node do not.
+WEB_PORT ?= 8000
+
+.PHONY: web web-serve
+
+web:
+	.ci/install-web-packages
+	NODE_PATH=/usr/share/nodejs emcmake cmake --preset web
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j$(JOBS)
+
+web-serve:
+	@test -f build/web/page/nxview.wasm || { echo "make web first"; exit 2; }
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/page

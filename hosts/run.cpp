@@ -12,6 +12,9 @@
 #include "hosts/session.h"
 #include "hosts/terminal_host.h"
 #include "hosts/window_host.h"
+#ifdef __EMSCRIPTEN__
+#include "hosts/web_host.h"
+#endif
 
 namespace pc {
 
@@ -21,6 +24,11 @@ namespace {
 // up (no display to open a window on, no terminal) gives way to the next one
 // the automatic choice would take, saying why.
 std::unique_ptr<Host> make_host(Display display, const char* name) {
+#ifdef __EMSCRIPTEN__
+    // In a web page the page's canvas is the one display.
+    (void)display;
+    return make_web_host(name);
+#endif
     std::string why;
     if (display == Display::window) {
         if (std::unique_ptr<Host> h = make_window_host(name, &why)) return h;
