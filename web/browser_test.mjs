@@ -146,15 +146,18 @@ const headlessScreen = (program, args, keys, name, shown = keys.length) => {
   const dir = path.join(work, name);
   fs.mkdirSync(dir, { recursive: true });
   const pattern = path.join(dir, "shot%d.png");
+  const trace = path.join(dir, "trace.txt");
   let stdout = "";
   try {
     stdout = execFileSync(path.join(binDir, program),
-      ["--display=headless", `--screenshot=${pattern}`, `--keys=${keys.join(",")}`, ...args],
+      ["--display=headless", `--screenshot=${pattern}`, `--trace=${trace}`,
+       `--keys=${keys.join(",")}`, ...args],
       { cwd: dir, encoding: "latin1" });
   } catch (e) {
     stdout = e.stdout || "";
   }
-  return { picture: readPng(path.join(dir, `shot${shown}.png`)), stdout, dir };
+  return { picture: readPng(path.join(dir, `shot${shown}.png`)), stdout, dir,
+           trace: fs.readFileSync(trace, "latin1") };
 };
 
 // ---- The page -----------------------------------------------------------------
@@ -309,6 +312,61 @@ await check("keys typed ahead are not lost",
                              { together: true }));
 await check("a broken file shows the program's own message",
             () => sameScreen("broken", broken, "vga", []));
+
+await check("the speaker sounds through Web Audio, which falls silent afterwards", async () => {
+  // PgUp on the first page beeps.
+  const expected = headlessScreen("nxview", ["--adapter=vga", dcx], ["PgUp"], "speaker");
+  const record = await openPage();
+  try {
+    const why = difference(await viewOnPage(record, dcx, "vga", "", ["PgUp"], false),
+                           expected.picture);
+    if (why) return why;
+    const heard = (expected.trace.match(/^tone /gm) || []).length;
+    const sounded = await record.page.evaluate(() => Number(document.body.dataset.tones));
+    if (heard === 0 || sounded !== heard) return `${sounded} tones on the page, ${heard} headless`;
+    await record.page.waitForFunction(() => document.body.dataset.audio === "suspended", null,
+                                      { timeout: 10000 });
+    return "";
+  } finally {
+    await record.context.close();
+  }
+});
+
+await check("a dropped file is viewed, Stop ends it as Esc would, and the next file shows as headless",
+            async () => {
+  const expected = headlessScreen("nxview", ["--adapter=vga", dcx], [], "drop");
+  const plasma = headlessScreen("nxview", ["--adapter=ega", demo("plasma.scr")], [], "second");
+  const record = await openPage();
+  const { page } = record;
+  try {
+    let seen = await waits(page);
+    const dropped = await page.evaluateHandle(({ name, data }) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name));
+      return transfer;
+    }, { name: "three.dcx", data: fs.readFileSync(dcx).toString("base64") });
+    await page.dispatchEvent("#screen", "drop", { dataTransfer: dropped });
+    await untilWaiting(page, seen);
+    let why = difference(await canvasPicture(page), expected.picture);
+    if (why) return `the dropped file: ${why}`;
+    await page.click("#stop");
+    await page.waitForFunction(() => document.body.dataset.state === "ended");
+    const status = await page.textContent("#status");
+    if (!status.includes("status 0")) return `after Stop: ${status}`;
+    // The viewer's work files went with it, as after Esc.
+    const left = await page.evaluate(() => Module.FS.readdir("/dos").filter((f) => !f.startsWith(".")));
+    if (left.join(" ") !== "three.dcx") return `left in the work directory: ${left.join(" ")}`;
+    await page.selectOption("#adapter", "ega");
+    seen = await waits(page);
+    await page.setInputFiles("#file", demo("plasma.scr"));
+    await untilWaiting(page, seen);
+    why = difference(await canvasPicture(page), plasma.picture);
+    return why ? `the next file: ${why}` : "";
+  } finally {
+    await record.context.close();
+  }
+});
 
 await check("the screenshot button saves the PNG --screenshot writes", async () => {
   const expected = headlessScreen("nxview", ["--adapter=ega", demo("plasma.scr")], [], "button");

@@ -34,6 +34,7 @@ var Module = (() => {
   let waiter = null;             // resolves the program's pending key wait
   let waits = 0;
   let typedAhead = 0;            // keys typed while the program was busy
+  let tones = 0;
   let held = 0;                  // BIOS shift flags of the keys held
   let shiftLeft = false, shiftRight = false;
   let frameWidth = 0, frameHeight = 0;
@@ -47,6 +48,7 @@ var Module = (() => {
     document.body.dataset.state = state;
     document.body.dataset.waits = String(waits);
     document.body.dataset.ahead = String(typedAhead);
+    document.body.dataset.tones = String(tones);
   };
   const status = (text) => { element("status").textContent = text; };
   const output = (text) => { element("output").textContent += text + "\n"; };
@@ -155,8 +157,12 @@ var Module = (() => {
   // A square wave for each tone, one after the other; the audio context is
   // suspended a while after the last, so no audio runs while the page idles.
   const tone = (hz, milliseconds) => {
+    tones += 1;
     try {
-      if (!audio) audio = new AudioContext();
+      if (!audio) {
+        audio = new AudioContext();
+        audio.onstatechange = () => { document.body.dataset.audio = audio.state; };
+      }
     } catch (e) {
       return;
     }
@@ -238,8 +244,14 @@ var Module = (() => {
     await running;
   };
 
-  const run = async (name, args) => {
-    await stop();
+  // Starts a program; it runs until it ends, while the page goes on. One
+  // program runs at a time: a run asked for while another is in progress
+  // starts once that one has ended (it is stopped first), and of several
+  // asked for meanwhile the last one starts.
+  let wanted = null;
+  let starting = false;
+
+  const start = ({ name, args }) => {
     restoreMemory(pristine);
     element("output").textContent = "";
     keys = [];
@@ -247,20 +259,35 @@ var Module = (() => {
     runningName = name;
     setState("running");
     status(name + " is running: click the screen and type; Esc leaves.");
-    const started = Module.ccall("nx_run", "number", ["string", "string"],
-                                 [name, args.join("\n")], { async: true });
-    running = started;
+    running = Module.ccall("nx_run", "number", ["string", "string"], [name, args.join("\n")],
+                           { async: true })
+      .then((code) => {
+        running = null;
+        closing = false;
+        waiter = null;
+        status(name + " ended with status " + code + ".");
+        setState("ended");
+        if (name === "hotkey") offerHotkeyFile();
+        updateButtons();
+      });
     updateButtons();
     screenBox.focus();
-    const code = await started;
-    running = null;
-    closing = false;
-    waiter = null;
-    status(name + " ended with status " + code + ".");
-    setState("ended");
-    if (name === "hotkey") offerHotkeyFile();
-    updateButtons();
-    return code;
+  };
+
+  const run = async (name, args) => {
+    wanted = { name, args };
+    if (starting) return;
+    starting = true;
+    try {
+      while (wanted) {
+        await stop();
+        const next = wanted;
+        wanted = null;
+        start(next);
+      }
+    } finally {
+      starting = false;
+    }
   };
 
   // The adapter and the options from the page; nxview finds the format
