@@ -5,6 +5,7 @@
 //
 //   node web/browser_test.mjs --page=build/web/page --bin=build/default/bin --demo=build/default/demo
 //
+// --only=TEXT runs only the checks whose names hold TEXT.
 // Exits 77 (skipped) when chromium, the built page or playwright-core is
 // missing; chromium is the one on PATH, or NX_CHROMIUM. Prints one line per
 // check and "N passed, N failed" at the end.
@@ -251,8 +252,10 @@ const viewOnPage = async (record, file, adapter, pageOptions, keys, together) =>
 
 // ---- The checks ---------------------------------------------------------------
 
+// --only=TEXT runs the checks whose names hold TEXT.
 const results = [];
 const check = async (name, body) => {
+  if (options.only && !name.includes(options.only)) return;
   try {
     const why = await body();
     results.push({ name, why: why || "" });
@@ -293,6 +296,11 @@ const pages = [0, 1, 2].map((i) => {
   return file;
 });
 execFileSync(path.join(binDir, "dcxmake"), [dcx, ...pages]);
+// A capture inside a larger file, read with -O and -L.
+const inside = path.join(work, "inside.bin");
+const mandel = fs.readFileSync(demo("mandel.scr"));
+fs.writeFileSync(inside, Buffer.concat([Buffer.alloc(1000, 0x5a), mandel, Buffer.alloc(77, 0xa5)]));
+const insideOptions = `-O1000 -L${mandel.length}`;
 const broken = path.join(work, "broken.scr");
 fs.writeFileSync(broken, fs.readFileSync(demo("mandel.scr")).subarray(0, 300));
 
@@ -310,6 +318,9 @@ await check("a DCX file after 3,PgDn,F4,8 shows as headless",
 await check("keys typed ahead are not lost",
             () => sameScreen("ahead", dcx, "vga", ["PgDn", "PgDn", "4", "Down", "Down", "PgUp", "F3", "2"],
                              { together: true }));
+await check("the options from the page reach nxview (-O and -L)",
+            () => sameScreen("options", inside, "vga", [],
+                             { nativeArgs: insideOptions.split(" "), pageOptions: insideOptions }));
 await check("a broken file shows the program's own message",
             () => sameScreen("broken", broken, "vga", []));
 
@@ -419,8 +430,21 @@ await check("hotkey runs and its HotKey.cnf can be downloaded", async () => {
   }
 });
 
-// CPU time of the browser's processes (the children of this test that
-// chromium started, and theirs) over the idle seconds.
+// The scheduler's CPU time (ns) of every thread of a process.
+const cpuNanoseconds = (pid) => {
+  let total = 0;
+  for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      total += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, "latin1").split(" ")[0]);
+    } catch (e) {
+      // the thread ended meanwhile
+    }
+  }
+  return total;
+};
+
+// The browser's processes (the children of this test that chromium started,
+// and theirs), each with its kind and CPU time.
 const descendants = (root) => {
   const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
@@ -428,10 +452,10 @@ const descendants = (root) => {
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, "latin1");
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const type = fs.readFileSync(`/proc/${entry}/cmdline`, "latin1").split("\0")
-        .find((a) => a.startsWith("--type=")) || "--type=browser";
-      parents.set(Number(entry), { parent: Number(fields[1]), type: type.slice(7),
-                                   ticks: Number(fields[11]) + Number(fields[12]) });
+      // Chromium rewrites its children's command lines, blanks for NULs.
+      const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${entry}/cmdline`, "latin1"));
+      parents.set(Number(entry), { parent: Number(fields[1]), type: type ? type[1] : "browser",
+                                   cpu: 0 });
     } catch (e) {
       // gone meanwhile
     }
@@ -447,6 +471,13 @@ const descendants = (root) => {
       }
     }
   }
+  for (const [pid, info] of found) {
+    try {
+      info.cpu = cpuNanoseconds(pid);
+    } catch (e) {
+      found.delete(pid);
+    }
+  }
   return found;
 };
 
@@ -460,17 +491,16 @@ await check(`a waiting program costs no CPU (${idleSeconds} s idle)`, async () =
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
     const after = descendants(process.pid);
     const seconds = (Date.now() - start) / 1000;
-    // USER_HZ is 100 on Linux: a tick is 10 ms.
     const byType = {};
     for (const [pid, info] of after) {
-      const ms = (info.ticks - (before.has(pid) ? before.get(pid).ticks : 0)) * 10;
+      const ms = (info.cpu - (before.has(pid) ? before.get(pid).cpu : 0)) / 1e6;
       byType[info.type] = (byType[info.type] || 0) + ms;
     }
     const ms = Object.values(byType).reduce((a, b) => a + b, 0);
     const share = ms / (seconds * 1000);
-    console.log(`  the browser used ${ms} ms of CPU in ${seconds.toFixed(1)} s ` +
+    console.log(`  the browser used ${ms.toFixed(1)} ms of CPU in ${seconds.toFixed(1)} s ` +
                 `(${(share * 100).toFixed(2)}% of a core) in ${after.size} processes: ` +
-                Object.entries(byType).map(([t, v]) => `${t} ${v} ms`).join(", "));
+                Object.entries(byType).map(([t, v]) => `${t} ${v.toFixed(1)} ms`).join(", "));
     if (await record.page.evaluate(() => document.body.dataset.state) !== "waiting")
       return "the program is not waiting";
     return share < 0.01 ? "" : `${(share * 100).toFixed(2)}% of a core`;

@@ -261,11 +261,12 @@ var Module = (() => {
     status(name + " is running: click the screen and type; Esc leaves.");
     running = Module.ccall("nx_run", "number", ["string", "string"], [name, args.join("\n")],
                            { async: true })
-      .then((code) => {
+      .then((code) => status(name + " ended with status " + code + "."),
+            (error) => status(name + " stopped: " + error))
+      .then(() => {
         running = null;
         closing = false;
         waiter = null;
-        status(name + " ended with status " + code + ".");
         setState("ended");
         if (name === "hotkey") offerHotkeyFile();
         updateButtons();
