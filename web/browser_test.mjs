@@ -181,12 +181,13 @@ const server = http.createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const address = `http://127.0.0.1:${server.address().port}/`;
 
-const browser = await chromium.launch({
+const launch = () => chromium.launch({
   executablePath: chromiumPath,
   headless: true,
   args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync"],
 });
+let browser = await launch();
 
 // Playwright's names of the keys of a key script.
 const browserKey = (name) => ({
@@ -197,8 +198,8 @@ const browserKey = (name) => ({
 
 // Every request the page makes is recorded, with whether it came after the
 // page had loaded (the module ready).
-const openPage = async () => {
-  const context = await browser.newContext({ acceptDownloads: true });
+const openPage = async (on = browser) => {
+  const context = await on.newContext({ acceptDownloads: true });
   const page = await context.newPage();
   const record = { page, context, loaded: false, late: [], errors: [], served: 0 };
   page.on("request", (r) => { if (record.loaded) record.late.push(r.url()); });
@@ -481,11 +482,15 @@ const descendants = (root) => {
   return found;
 };
 
+// A browser of its own, so that none of the work of the checks before (pages
+// closed, downloads) is counted.
 await check(`a waiting program costs no CPU (${idleSeconds} s idle)`, async () => {
+  await browser.close();
+  browser = await launch();
   const record = await openPage();
   try {
     await viewOnPage(record, demo("mandel.scr"), "vga", "", [], false);
-    await record.page.waitForTimeout(1000);
+    await record.page.waitForTimeout(2000);
     const before = descendants(process.pid);
     const start = Date.now();
     await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));

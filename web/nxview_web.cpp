@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "hosts/run.h"
 #include "hosts/screenshot.h"
 #include "hotkey/hotkey.h"
+#include "pc/machine.h"
 #include "pc/program_start.h"
 #include "tools/qvb_run.h"
 #include "viewer/nxview.h"
@@ -69,12 +71,13 @@ EMSCRIPTEN_KEEPALIVE int nx_run(const char* program, const char* arguments) {
     return pc::run_program(int(words.size()), argv.data(), nxview_main, "nxview");
 }
 
-// The format program, as its own main would run it.
+// The format program, as its own main (tools/qvb_main.cpp) runs it: the
+// machine that starts it names its display adapter in the environment.
 EMSCRIPTEN_KEEPALIVE int nx_qvb(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string out;
     std::string err;
-    const int code = qvb_run(args, &out, &err);
+    const int code = qvb_run(args, &out, &err, std::getenv(pc::adapter_variable));
     std::fputs(out.c_str(), stdout);
     std::fputs(err.c_str(), stderr);
     std::fflush(stdout);
