@@ -233,8 +233,18 @@ const canvasPicture = async (page) => {
   return { width, height, rgb };
 };
 
-// Opens the file on the page with the adapter and options, types the keys
-// one after another (each when the program waits for it) or all at once.
+// The KeyboardEvent code of a key-script key, for keys typed all at once.
+const browserCode = (name) => {
+  const key = browserKey(name);
+  if (/^[0-9]$/.test(key)) return "Digit" + key;
+  if (/^[a-z]$/.test(key)) return "Key" + key.toUpperCase();
+  return key === " " ? "Space" : key;
+};
+
+// Opens the file on the page with the adapter and options and types the
+// keys, each when the program waits for it (real key presses), or all at
+// once: key events dispatched in one go, so that every key after the first
+// is typed while the program has not yet taken the one before.
 const viewOnPage = async (record, file, adapter, pageOptions, keys, together) => {
   const { page } = record;
   await page.selectOption("#adapter", adapter);
@@ -242,12 +252,23 @@ const viewOnPage = async (record, file, adapter, pageOptions, keys, together) =>
   let seen = await waits(page);
   await page.setInputFiles("#file", file);
   await untilWaiting(page, seen);
-  for (const key of keys) {
+  if (together) {
     seen = await waits(page);
-    await page.keyboard.press(browserKey(key));
-    if (!together) await untilWaiting(page, seen);
+    await page.evaluate((typed) => {
+      const screen = document.getElementById("screen");
+      for (const [key, code] of typed) {
+        screen.dispatchEvent(new KeyboardEvent("keydown", { key, code, bubbles: true, cancelable: true }));
+        screen.dispatchEvent(new KeyboardEvent("keyup", { key, code, bubbles: true }));
+      }
+    }, keys.map((k) => [browserKey(k), browserCode(k)]));
+    await untilWaiting(page, seen);
+  } else {
+    for (const key of keys) {
+      seen = await waits(page);
+      await page.keyboard.press(browserKey(key));
+      await untilWaiting(page, seen);
+    }
   }
-  if (together) await untilWaiting(page, seen);
   return canvasPicture(page);
 };
 
@@ -279,8 +300,9 @@ const sameScreen = async (name, file, adapter, keys, { nativeArgs = [], pageOpti
     if (record.errors.length) return `page errors: ${record.errors.join("; ")}`;
     if (record.late.length || served !== record.served)
       return `requests after load: ${record.late.join(" ")} (the server saw ${served - record.served})`;
-    if (together && await record.page.evaluate(() => Number(document.body.dataset.ahead)) === 0)
-      return "no key was typed while the program was busy";
+    const ahead = await record.page.evaluate(() => Number(document.body.dataset.ahead));
+    if (together && ahead < keys.length - 1)
+      return `${ahead} keys of ${keys.length} were typed ahead`;
     return why;
   } finally {
     await record.context.close();

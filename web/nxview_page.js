@@ -128,13 +128,17 @@ var Module = (() => {
     held = flags;
   };
 
+  // Keys typed while the program is busy wait here, as many as a held key
+  // repeats in a few seconds; more are dropped, as a full keyboard buffer
+  // drops them.
+  const keysKept = 128;
   const deliver = (key) => {
     if (waiter) {
       const resolve = waiter;
       waiter = null;
       setState("running");
       resolve(key);
-    } else {
+    } else if (keys.length < keysKept) {
       keys.push(key);
       typedAhead += 1;
     }
