@@ -214,12 +214,18 @@ var Module = (() => {
   // ---- Programs -----------------------------------------------------------
 
   // The format program, started by nxview: it runs on a copy of the memory,
-  // which is put back when it ends, and what it left open is closed.
+  // which is put back when it ends, and what it left open is closed. One that
+  // stops with an error ends as an aborted process does (128 + SIGABRT),
+  // and nxview goes on.
+  const aborted = 134;
   const runInOwnMemory = (argc, argv) => {
     const saved = Module.HEAPU8.slice();
     const before = openFiles();
     try {
       return Module._nx_qvb(argc, argv);
+    } catch (error) {
+      output("qvb: stopped: " + error);
+      return aborted;
     } finally {
       restoreMemory(saved);
       Module.FS.streams.forEach((s, fd) => {
