@@ -341,6 +341,29 @@ await check("a DCX file after 3,PgDn,F4,8 shows as headless",
 await check("keys typed ahead are not lost",
             () => sameScreen("ahead", dcx, "vga", ["PgDn", "PgDn", "4", "Down", "Down", "PgUp", "F3", "2"],
                              { together: true }));
+await check("the screen is shown at the monitor's 4:3 shape in whole multiples", async () => {
+  const record = await openPage();
+  try {
+    const shown = [];
+    for (const [file, adapter] of [["mandel.scr", "vga"], ["herc.scr", "hercules"]]) {
+      await viewOnPage(record, demo(file), adapter, "", [], false);
+      shown.push(await record.page.evaluate(() => {
+        const c = document.getElementById("canvas");
+        const r = c.getBoundingClientRect();
+        return [c.width, c.height, r.width, r.height, window.devicePixelRatio];
+      }));
+    }
+    console.log(`  shown: ${shown.map((s) => `${s[0]}x${s[1]} as ${s[2]}x${s[3]}`).join(", ")}`);
+    for (const [width, , shownWidth, shownHeight, ratio] of shown) {
+      const n = (shownWidth * ratio) / width;
+      if (!Number.isInteger(n) || n < 1 || shownHeight * 4 !== shownWidth * 3)
+        return `a ${width}-pixel screen shown ${shownWidth} x ${shownHeight}`;
+    }
+    return "";
+  } finally {
+    await record.context.close();
+  }
+});
 await check("the options from the page reach nxview (-O and -L)",
             () => sameScreen("options", inside, "vga", [],
                              { nativeArgs: insideOptions.split(" "), pageOptions: insideOptions }));
