@@ -5,7 +5,10 @@
 //     stored = plain ^ counter ^ key[counter % 8] ^ chain;  chain = stored
 // The counter runs 0, 1, ..., 253 and then starts again at 0 (254 values, not
 // 256); both the counter and the chain start at 0 at the file's first byte
-// (the window start). Both directions chain on the stored bytes.
+// (the window start). Both directions chain on the stored bytes, so a plain
+// byte depends only on its own stored byte, the stored byte before it and
+// its distance from the window start: descrambling may start anywhere, and
+// it goes a block of bytes at a time.
 //
 // There are two independent directions, each with its own key copy and its
 // own state: the writing direction (used by the programs that write

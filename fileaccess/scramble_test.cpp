@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ TEST_F(ScrambleTest, descrambling_in_two_calls_equals_one_call) {
     scramble_set_read_key(test_key);
     descramble_bytes(stored.data(), once.data(), int(stored.size()));
 
-    std::vector<uint8_t> twice = stored;   // in place, as the slots do it
+    std::vector<uint8_t> twice = stored;  // in place, as the slots do it
     scramble_set_read_key(test_key);
     descramble_bytes(twice.data(), twice.data(), 10);
     descramble_bytes(twice.data() + 10, twice.data() + 10, int(twice.size()) - 10);
@@ -118,11 +119,148 @@ TEST_F(ScrambleTest, negative_count_does_nothing) {
     EXPECT_EQ(scramble_state.write.counter, 0);
 }
 
+// ---- The descrambling passes against the byte-by-byte rule ----------------
+
+// The rule as it stands, one byte at a time with the state carried from call
+// to call: the reference every pass must equal.
+struct RuleState {
+    uint8_t counter;
+    uint8_t chain;
+};
+
+void descramble_by_the_rule(const uint8_t* key, RuleState* d, const uint8_t* source,
+                            uint8_t* destination, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (d->counter > 253) {
+            d->counter = 0;
+        }
+        const uint8_t stored = source[i];
+        destination[i] = uint8_t(stored ^ d->chain ^ d->counter ^ key[d->counter % 8]);
+        d->chain = stored;
+        ++d->counter;
+    }
+}
+
+struct PassCase {
+    const char* name;
+    DescramblePass pass;  // nullptr: descramble_bytes itself
+};
+
+const PassCase pass_cases[] = {
+    {"descramble_bytes", nullptr},
+    {"bytes", descramble_pass_bytes},
+    {"words", descramble_pass_words},
+#if NX_DESCRAMBLE_SSE2
+    {"sse2", descramble_pass_sse2},
+#endif
+};
+
+// Runs one pass (or descramble_bytes) from a rule state and gives the state
+// it leaves in the rule's form.
+RuleState run_pass(const PassCase& c, RuleState from, const uint8_t* source, uint8_t* destination,
+                   int n) {
+    const uint8_t state[2] = {from.counter, from.chain};
+    scramble_restore_state(state);
+    if (c.pass == nullptr) {
+        descramble_bytes(source, destination, n);
+        uint8_t now[2];
+        scramble_save_state(now);
+        return {now[0], now[1]};
+    }
+    DescrambleCursor at{from.counter > 253 ? 0u : from.counter, from.chain};
+    c.pass(scramble_state.read.pad, source, destination, n, &at);
+    // The passes keep the counter within 0 to 253; after a whole round the
+    // rule leaves 254, which is the same place.
+    return {uint8_t(n > 0 && at.counter == 0 ? 254 : n > 0 ? at.counter : from.counter), at.chain};
+}
+
+TEST_F(ScrambleTest, every_pass_equals_the_rule_at_every_alignment_counter_and_length) {
+    std::mt19937 random(254);
+    std::vector<uint8_t> stored(2048 + 64);
+    for (uint8_t& b : stored) {
+        b = uint8_t(random());
+    }
+    scramble_set_read_key(test_key);
+    const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 100, 253, 254, 255, 509, 2048};
+    for (const PassCase& c : pass_cases) {
+        for (int align = 0; align < 16; ++align) {
+            for (int counter = 0; counter <= 255; ++counter) {
+                for (bool in_place : {false, true}) {
+                    const int n = lengths[random() % (sizeof lengths / sizeof lengths[0])];
+                    const RuleState from{uint8_t(counter), uint8_t(random())};
+                    const uint8_t* source = stored.data() + align;
+                    std::vector<uint8_t> expected(size_t(n) + 1);
+                    RuleState rule = from;
+                    descramble_by_the_rule(test_key, &rule, source, expected.data(), n);
+                    // The destination at its own alignment, or the source
+                    // itself; one byte behind it must stay untouched.
+                    std::vector<uint8_t> out(stored);
+                    uint8_t* destination = out.data() + (in_place ? align : (align * 7 + 3) % 16);
+                    const std::vector<uint8_t> input(source, source + n);
+                    if (in_place) {
+                        std::copy(input.begin(), input.end(), destination);
+                    }
+                    const uint8_t behind = destination[n];
+                    const RuleState left =
+                        run_pass(c, from, in_place ? destination : source, destination, n);
+                    ASSERT_TRUE(std::equal(destination, destination + n, expected.begin()))
+                        << c.name << " align " << align << " counter " << counter << " n " << n
+                        << (in_place ? " in place" : "");
+                    ASSERT_EQ(destination[n], behind) << c.name << " wrote past its bytes";
+                    ASSERT_EQ(left.counter, rule.counter) << c.name << " counter " << counter;
+                    ASSERT_EQ(left.chain, rule.chain) << c.name << " counter " << counter;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScrambleTest, descrambling_split_at_every_position_equals_one_call) {
+    std::mt19937 random(6144);
+    std::vector<uint8_t> stored(700);
+    for (uint8_t& b : stored) {
+        b = uint8_t(random());
+    }
+    scramble_set_read_key(test_key);
+    std::vector<uint8_t> once(stored.size());
+    descramble_bytes(stored.data(), once.data(), int(stored.size()));
+    for (int k = 0; k <= int(stored.size()); ++k) {
+        std::vector<uint8_t> twice = stored;  // in place, as the slots do it
+        scramble_set_read_key(test_key);
+        descramble_bytes(twice.data(), twice.data(), k);
+        descramble_bytes(twice.data() + k, twice.data() + k, int(twice.size()) - k);
+        ASSERT_EQ(twice, once) << "split at " << k;
+    }
+}
+
+TEST_F(ScrambleTest, scrambling_equals_the_rule_and_round_trips_from_every_counter) {
+    std::mt19937 random(99);
+    std::vector<uint8_t> plain(1000);
+    for (uint8_t& b : plain) {
+        b = uint8_t(random());
+    }
+    for (int counter = 0; counter <= 255; counter += 5) {
+        const uint8_t state[2] = {uint8_t(counter), uint8_t(counter * 3)};
+        scramble_set_write_key(test_key);
+        scramble_state.write.counter = state[0];
+        scramble_state.write.chain = state[1];
+        std::vector<uint8_t> stored(plain.size());
+        scramble_bytes(plain.data(), stored.data(), int(plain.size()));
+        // stored ^ chain ^ counter ^ key is the plain byte again, by the rule.
+        std::vector<uint8_t> back(plain.size());
+        RuleState rule{state[0], state[1]};
+        descramble_by_the_rule(test_key, &rule, stored.data(), back.data(), int(stored.size()));
+        ASSERT_EQ(back, plain) << "counter " << counter;
+        EXPECT_EQ(scramble_state.write.counter, rule.counter);
+        EXPECT_EQ(scramble_state.write.chain, rule.chain);
+    }
+}
+
 // ---- The key setting ---------------------------------------------------------
 
 struct KeyCase {
-    const char* value;      // nullptr: the variable is unset
-    const char* expected;   // the 8 key characters
+    const char* value;     // nullptr: the variable is unset
+    const char* expected;  // the 8 key characters
     bool warns;
 };
 
@@ -154,10 +292,8 @@ TEST_P(ScrambleKeyTest, key_comes_from_the_environment_or_the_built_in_value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ScrambleKeyTest,
-    ::testing::Values(KeyCase{nullptr, "Tq4#vR8m", false},
-                      KeyCase{"My key 8", "My key 8", false},
-                      KeyCase{"", "Tq4#vR8m", true},
-                      KeyCase{"short", "Tq4#vR8m", true},
+    ::testing::Values(KeyCase{nullptr, "Tq4#vR8m", false}, KeyCase{"My key 8", "My key 8", false},
+                      KeyCase{"", "Tq4#vR8m", true}, KeyCase{"short", "Tq4#vR8m", true},
                       KeyCase{"nine char", "Tq4#vR8m", true},
                       KeyCase{"tab\there", "Tq4#vR8m", true},
                       KeyCase{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "Tq4#vR8m", true}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -22,7 +24,7 @@ std::vector<uint8_t> dcx_like(size_t n) {
     for (size_t i = 0; i < n; ++i) {
         bytes[i] = uint8_t((i * 13 + 5) & 0xFF);
     }
-    const uint8_t opening[] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};   // 987654321, 4100
+    const uint8_t opening[] = {0xB1, 0x68, 0xDE, 0x3A, 0x04, 0x10};  // 987654321, 4100
     std::copy(opening, opening + 6, bytes.begin());
     return bytes;
 }
@@ -170,6 +172,94 @@ TEST_F(ScrambledSlotTest, seek_beyond_the_end_reports_the_target_and_reads_nothi
     EXPECT_TRUE(std::equal(buf, buf + 10, plain.begin() + 4990));
 }
 
+// The reading state that reading through from the window start leaves at a
+// position (counter first, then chain), as the byte-by-byte descrambling
+// gives it.
+std::vector<uint8_t> state_read_through(const std::vector<uint8_t>& stored, size_t position) {
+    std::vector<uint8_t> scratch(stored.begin(), stored.begin() + std::ptrdiff_t(position));
+    scramble_set_read_key(scramble_key());
+    for (uint8_t& b : scratch) {
+        descramble_bytes(&b, &b, 1);
+    }
+    uint8_t state[2];
+    scramble_save_state(state);
+    return {state[0], state[1]};
+}
+
+std::vector<uint8_t> reading_state() {
+    uint8_t state[2];
+    scramble_save_state(state);
+    return {state[0], state[1]};
+}
+
+// A seek lands on its target with the reading state that reading through
+// would have left there, wherever the slot stood before: just opened, at the
+// end, just behind the target (the byte before it buffered) and just before
+// it. Targets at the ends of counter rounds and of the slot's buffer, inside
+// a window and without one.
+TEST_F(ScrambledSlotTest, seeks_land_with_the_state_of_reading_through_from_any_place) {
+    const int32_t size = 20000;
+    const std::vector<uint8_t> plain = capture_like(size_t(size));
+    const std::vector<uint8_t> stored = scrambled(plain);
+    const int32_t targets[] = {0,    1,    2,    253,  254,   255,      508,      509,
+                               6143, 6144, 6145, 6146, 12288, size - 1, size - 2, 9999};
+    for (const int32_t window : {0, 777}) {
+        std::vector<uint8_t> file(size_t(window), 0xA5);
+        file.insert(file.end(), stored.begin(), stored.end());
+        const std::string p = write_file("s.scr", file);
+        const int32_t length = window != 0 ? size : 0;
+        slot_use_window(&window, &length);
+        for (const int32_t target : targets) {
+            const std::vector<uint8_t> state = state_read_through(stored, size_t(target));
+            for (int from = 0; from < 4; ++from) {
+                const int slot = slot_open(p.c_str(), 0);
+                ASSERT_EQ(slot_table.slot[0].scrambled, 1);
+                std::vector<uint8_t> buf(size_t(size) + 10);
+                if (from == 1) {
+                    read_all(slot, 4096);
+                } else if (from == 2) {
+                    seek(slot, 0, std::min(size, target + 1));
+                } else if (from == 3) {
+                    seek(slot, 0, std::max(0, target - 1));
+                    slot_read(slot, buf.data(), 1);
+                }
+                ASSERT_EQ(seek(slot, 0, target), target);
+                EXPECT_EQ(reading_state(), state)
+                    << "target " << target << " from " << from << " window " << window;
+                const int got = slot_read(slot, buf.data(), 300);
+                ASSERT_EQ(got, std::min(300, size - target)) << "target " << target;
+                EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + got, plain.begin() + target))
+                    << "target " << target << " from " << from << " window " << window;
+                slot_close(slot);
+            }
+        }
+    }
+}
+
+// A far seek reads the file only where the target is: no restart point on
+// the way is recorded, because nothing on the way is read.
+TEST_F(ScrambledSlotTest, a_far_seek_reads_only_at_its_target) {
+    const std::vector<uint8_t> plain = capture_like(400000);
+    const std::string p = write_file("s.scr", scrambled(plain));
+    const int slot = slot_open(p.c_str(), 0);
+    EXPECT_EQ(seek(slot, 0, 399000), 399000);
+    std::vector<uint8_t> buf(1000);
+    ASSERT_EQ(slot_read(slot, buf.data(), 1000), 1000);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.end(), plain.begin() + 399000));
+    for (int n = 1; n < index_entries; ++n) {
+        EXPECT_EQ(seek_index.entry[n].position, 0) << "entry " << n;
+    }
+    // Back to the middle and on across a refill: the bytes are the plain
+    // ones, and the refill records its restart point as before.
+    EXPECT_EQ(seek(slot, 0, 200000), 200000);
+    std::vector<uint8_t> middle(9000);
+    ASSERT_EQ(slot_read(slot, middle.data(), 9000), 9000);
+    EXPECT_TRUE(std::equal(middle.begin(), middle.end(), plain.begin() + 200000));
+    const int32_t restart = index_restart(209000, 0);
+    EXPECT_GT(restart, 200000);
+    EXPECT_EQ(reading_state(), state_read_through(scrambled(plain), size_t(restart)));
+}
+
 // Random seeks and reads against the plain bytes, for file sizes around the
 // boundaries that matter: below one buffer, extents whose last stretches
 // share the last index entry, and files of many buffers. Window starts too.
@@ -206,8 +296,9 @@ TEST_P(ScrambledSeekProperty, random_seeks_and_reads_match_the_plain_bytes) {
         // Now and then exactly a recorded restart point, where the first byte
         // delivered depends on the stored chain byte.
         const int32_t target =
-            random() % 4 == 0 ? seek_index.entry[random() % index_entries].position - c.window_offset
-                              : int32_t(random() % uint32_t(extent + 50));
+            random() % 4 == 0
+                ? seek_index.entry[random() % index_entries].position - c.window_offset
+                : int32_t(random() % uint32_t(extent + 50));
         int32_t offset = whence == 0 ? target : whence == 1 ? target - here : target - extent;
         slot_seek(slot, whence, &offset);
         ASSERT_EQ(offset, target) << "step " << step;

@@ -2,8 +2,11 @@
 // absolute file position with the reading state of the scrambler there.
 // Entry 0 is the window start; entries 1 to 200 cover successive stretches of
 // extent / 199 bytes each, and each keeps the newest position recorded in its
-// stretch. A seek restarts from the nearest recorded point at or before its
-// target and reads forward from there.
+// stretch. index_restart gives the nearest recorded point at or before a
+// target, with its reading state. The slot records a point at each refill of
+// a scrambled file; its own seeks need no restart point, since the reading
+// state at any position follows from the position and the stored byte before
+// it.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "fileaccess/scramble.h"
 #include "fileaccess/scramble_state.h"
 #include "fileaccess/seek_index.h"
-#include "fileaccess/seek_index_state.h"
 #include "fileaccess/slot_state.h"
 #include "screen/format.h"
 #include "screen/platform.h"
@@ -70,7 +69,8 @@ bool place_window(FileSlot* s) {
     }
     if (s->window_length > 0) {
         s->extent = s->window_length;
-        s->read_size = s->window_length < slot0_buffer_size ? int(s->window_length) : s->buffer_size;
+        s->read_size =
+            s->window_length < slot0_buffer_size ? int(s->window_length) : s->buffer_size;
     } else {
         int32_t end = 0;
         if (file_seek(s->handle, 2, &end) != 0) {
@@ -126,15 +126,10 @@ void free_slot(FileSlot* s) {
     }
 }
 
-// Refills an empty buffer. Returns the count kept (> 0), 0 at the end of the
-// file, -1 on a read error, -2 when the window end has been reached (the
-// bytes just read are dropped).
-int refill(int slot, FileSlot* s) {
-    if (s->scrambled) {
-        // Everything buffered has been delivered, so the reading state
-        // belongs to the next position.
-        index_record(s->next_position, slot);
-    }
+// Fills the emptied buffer from the file at the next position. Returns the
+// count kept (> 0), 0 at the end of the file, -1 on a read error, -2 when
+// the window end has been reached (the bytes just read are dropped).
+int fill_buffer(FileSlot* s) {
     empty_buffer(s);
     int got = file_read(s->handle, s->buffer, unsigned(s->read_size));
     if (got <= 0) {
@@ -157,6 +152,16 @@ int refill(int slot, FileSlot* s) {
     return got;
 }
 
+// Refills a buffer whose bytes have all been delivered, as fill_buffer.
+int refill(int slot, FileSlot* s) {
+    if (s->scrambled) {
+        // Everything buffered has been delivered, so the reading state
+        // belongs to the next position.
+        index_record(s->next_position, slot);
+    }
+    return fill_buffer(s);
+}
+
 // A seek the file refused, or one to a place outside the window: no data
 // until the next successful seek, and the position passed back is -1 less
 // the window offset.
@@ -166,47 +171,71 @@ void refuse_seek(FileSlot* s, int32_t* position) {
     *position = int32_t(int64_t(-1) - s->window_offset);
 }
 
-// Restarts a scrambled slot from the seek index and reads forward to the
-// target, descrambling and recording restart points on the way. False when
-// the file refused the seek.
+// The reading state at an absolute position of a scrambled slot, from the
+// stored byte before it: the counter is the distance from the window start
+// in rounds of 254, kept as 254 at the end of a whole round as descrambling
+// leaves it; the chain is that stored byte (0 at the window start).
+void set_reading_state(const FileSlot& s, int32_t position, uint8_t chain) {
+    const int64_t relative = int64_t(position) - s.window_offset;
+    const int64_t rounds = int64_t(scramble_counter_values);
+    const int64_t round = relative % rounds;
+    const uint8_t state[2] = {uint8_t(relative > 0 && round == 0 ? rounds : round), chain};
+    scramble_restore_state(state);
+}
+
+// Places a scrambled slot at the target with the reading state of that
+// place. Each plain byte depends only on its stored byte, the stored byte
+// before it and its distance from the window start, so no byte before the
+// target needs descrambling: the stored byte before it comes from the
+// buffer, or the file is read from there. False when the file refused the
+// seek.
 bool seek_scrambled(int slot, FileSlot* s, int32_t target) {
     const int32_t current = slot_current_position(*s);
     // A seek to where the slot stands reads nothing, provided the reading
     // state belongs to that place. With the buffer emptied it may not: a
     // refused seek drops the buffered bytes without descrambling them, and a
     // seek past the end stands at its target with the state of the file's
-    // end. Then the seek restarts from the index like any other, so neither
-    // the bytes delivered next nor the restart point recorded are wrong.
+    // end. Then the seek places the slot like any other.
     if (target == current && s->end > 0) {
         index_record(current, slot);
         return true;
     }
     const int32_t buffer_start = s->next_position - s->end;
-    const int32_t restart = index_restart(target, slot);
-    if (buffer_start <= restart && restart <= s->next_position) {
-        s->read = int(restart - buffer_start);
-    } else {
-        if (!seek_file_to(s->handle, restart)) {
+    if (target == s->window_offset) {
+        set_reading_state(*s, target, 0);
+        if (buffer_start == target && s->end > 0) {
+            s->read = 0;
+            return true;
+        }
+        if (!seek_file_to(s->handle, target)) {
             return false;
         }
-        s->next_position = restart;
+        s->next_position = target;
         empty_buffer(s);
+        return true;
     }
-    uint8_t discard[100];
-    int32_t remaining = target - restart;
-    while (remaining > 0) {
-        const int piece = remaining < int32_t(sizeof discard) ? int(remaining) : int(sizeof discard);
-        if (slot_read(slot, discard, piece) < piece) {
-            // The data ended before the target. The slot stands at the target
-            // all the same, as a plain slot does, so that a later seek from
-            // the current position counts from where the caller was told it is.
-            empty_buffer(s);
-            s->next_position = target;
-            s->more_data = 0;
-            break;
-        }
-        remaining -= piece;
+    if (buffer_start < target && target <= s->next_position) {
+        s->read = int(target - buffer_start);
+        set_reading_state(*s, target, s->buffer[s->read - 1]);
+        return true;
     }
+    if (!seek_file_to(s->handle, target - 1)) {
+        return false;
+    }
+    s->next_position = target - 1;
+    if (fill_buffer(s) <= 0) {
+        // Nothing at or after the byte before the target: the data ended
+        // before it. The slot stands at the target all the same, as a plain
+        // slot does, so that a later seek from the current position counts
+        // from where the caller was told it is; it delivers nothing until the
+        // next seek.
+        empty_buffer(s);
+        s->next_position = target;
+        s->more_data = 0;
+        return true;
+    }
+    s->read = 1;
+    set_reading_state(*s, target, s->buffer[0]);
     return true;
 }
 

@@ -57,8 +57,8 @@ void page_refused(MultiPageViewer& v) {
 }
 
 void go_to_last_page(MultiPageViewer& v) {
-    // Finding the last page of a scrambled file builds its seek index, which
-    // takes a while; the note is not waited on, the next painting covers it.
+    // The first jump to the last page of a scrambled file shows the index
+    // note; it is not waited on, the next painting covers it.
     if (v.index_box_pending && scramble_file_flag()) {
         v.index_box_pending = 0;
         show_box(index_wait_lines);
