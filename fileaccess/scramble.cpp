@@ -23,25 +23,6 @@ void set_key(ScrambleDirection* d, const uint8_t* key) {
     }
 }
 
-// The counter a call starts from: 254 (or any value past 253 restored from
-// outside) is 0.
-unsigned start_counter(const ScrambleDirection& d) {
-    return d.counter > counter_limit ? 0u : d.counter;
-}
-
-// The counter a call of n >= 1 bytes leaves: one that ended a round is kept
-// as 254, as the byte-by-byte rule leaves it, and becomes 0 before the next
-// byte.
-uint8_t end_counter(unsigned next) {
-    return uint8_t(next == 0 ? counter_limit + 1 : next);
-}
-
-#if NX_DESCRAMBLE_SSE2
-constexpr DescramblePass widest_pass = descramble_pass_sse2;
-#else
-constexpr DescramblePass widest_pass = descramble_pass_words;
-#endif
-
 }  // namespace
 
 void scramble_set_write_key(const uint8_t* key) {
@@ -60,26 +41,15 @@ void scramble_bytes(const uint8_t* source, uint8_t* destination, int n) {
     // goes byte by byte, with its state in locals.
     ScrambleDirection& d = scramble_state.write;
     const uint8_t* pad = d.pad;
-    unsigned counter = start_counter(d);
+    unsigned counter = scramble_start_counter(d);
     uint8_t chain = d.chain;
     for (int i = 0; i < n; ++i) {
         chain = uint8_t(source[i] ^ pad[counter] ^ chain);
         destination[i] = chain;
         counter = counter == counter_limit ? 0 : counter + 1;
     }
-    d.counter = end_counter(counter);
+    d.counter = scramble_end_counter(counter);
     d.chain = chain;
-}
-
-void descramble_bytes(const uint8_t* source, uint8_t* destination, int n) {
-    if (n <= 0) {
-        return;
-    }
-    ScrambleDirection& d = scramble_state.read;
-    DescrambleCursor at{start_counter(d), d.chain};
-    widest_pass(d.pad, source, destination, n, &at);
-    d.counter = end_counter(at.counter);
-    d.chain = at.chain;
 }
 
 void scramble_save_state(uint8_t* state) {

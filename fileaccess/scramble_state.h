@@ -20,6 +20,19 @@ struct ScrambleDirection {
     uint8_t pad[scramble_counter_values + scramble_block];
 };
 
+// The counter a call starts from: 254 (or any value past 253 restored from
+// outside) is 0.
+inline unsigned scramble_start_counter(const ScrambleDirection& d) {
+    return d.counter >= scramble_counter_values ? 0u : d.counter;
+}
+
+// The counter a call of one byte or more leaves, given the counter of the
+// next byte (0 to 253): one that ended a round is kept as 254, as the
+// byte-by-byte rule leaves it, and becomes 0 before the next byte.
+inline uint8_t scramble_end_counter(unsigned next) {
+    return uint8_t(next == 0 ? unsigned(scramble_counter_values) : next);
+}
+
 struct ScrambleState {
     ScrambleDirection read;
     ScrambleDirection write;
