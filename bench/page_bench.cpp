@@ -1,5 +1,6 @@
-// Decoding a 1728 x 2287 fax page of a DCX file through file slot 0 (rows
-// per second, bytes of the file per second and decoded bytes per second),
+// Decoding a 1728 x 2287 fax page of a DCX file through file slot 0, stored
+// plain and scrambled (rows per second, bytes of the file per second and
+// decoded bytes per second),
 // and the OR-reduction of one 1728-pixel row at each factor (rows per
 // second and input bytes per second).
 #include <benchmark/benchmark.h>
@@ -8,15 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/row_transform.h"
 #include "pc/machine.h"
+#include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
 
 namespace {
@@ -51,7 +55,20 @@ BitPage fax_page() {
 struct BenchFile {
     bench::DcxFile file{{fax_page()}};
     std::string path = file.dcx;
+    std::string scrambled_path = write_scrambled();
     int64_t page_bytes = int64_t(std::filesystem::file_size(path)) - dcx_first_page_offset;
+
+    // The same file as a writer of scrambled files stores it, beside it.
+    std::string write_scrambled() const {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> plain{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> stored = scrambled_copy(plain);
+        const std::string p = (file.dir / "scrambled.dcx").string();
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
+        return p;
+    }
 };
 
 const BenchFile& bench_file() {
@@ -59,12 +76,17 @@ const BenchFile& bench_file() {
     return f;
 }
 
-void BM_DecodeFaxPage(benchmark::State& state) {
+void decode_fax_page(benchmark::State& state, bool scrambled) {
     const BenchFile& f = bench_file();
     pc::machine_reset();
     slots_reset();
+    scramble_reset();
     page_decoder_reset();
-    const int slot = slot_open(f.path.c_str(), 0);
+    const int slot = slot_open((scrambled ? f.scrambled_path : f.path).c_str(), 0);
+    if (slot >= 0 && scramble_file_flag() != int(scrambled)) {
+        state.SkipWithError("the scrambled file was not recognised");
+        return;
+    }
     if (slot < 0) {
         state.SkipWithError("cannot open the DCX file");
         return;
@@ -87,7 +109,11 @@ void BM_DecodeFaxPage(benchmark::State& state) {
         double(rows_read) * double(pcx_bytes_per_line(fax_width)), benchmark::Counter::kIsRate);
     state.SetLabel("rows per second as items, file bytes per second as bytes");
 }
+
+void BM_DecodeFaxPage(benchmark::State& state) { decode_fax_page(state, false); }
+void BM_DecodeFaxPageScrambled(benchmark::State& state) { decode_fax_page(state, true); }
 BENCHMARK(BM_DecodeFaxPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFaxPageScrambled)->Unit(benchmark::kMillisecond);
 
 // One 1728-pixel row (216 bytes) reduced into 1728 / factor output pixels.
 void BM_ReduceRow(benchmark::State& state) {

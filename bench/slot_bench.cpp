@@ -173,8 +173,9 @@ void BM_slot_random_seeks_scrambled(benchmark::State& state) {
 BENCHMARK(BM_slot_random_seeks_plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_slot_random_seeks_scrambled)->Unit(benchmark::kMillisecond);
 
-// A buffer of n bytes in memory: descrambled in place by descramble_bytes,
-// against copying it (memcpy, the bound a pass over memory cannot beat).
+// A buffer of n bytes in memory: descrambled by descramble_bytes into
+// another buffer (as a slot delivers them) or in place, against copying it
+// (memcpy, the bound a pass over memory cannot beat).
 std::vector<uint8_t> random_bytes(size_t n) {
     std::mt19937 random{uint32_t(n)};
     std::vector<uint8_t> bytes(n);
@@ -184,17 +185,27 @@ std::vector<uint8_t> random_bytes(size_t n) {
     return bytes;
 }
 
-void BM_descramble_bytes(benchmark::State& state) {
+void descramble(benchmark::State& state, bool in_place) {
     const int n = int(state.range(0));
     std::vector<uint8_t> bytes = random_bytes(size_t(n));
+    std::vector<uint8_t> plain(bytes.size());
+    uint8_t* to = in_place ? bytes.data() : plain.data();
     scramble_set_read_key(scramble_key());
     for (auto _ : state) {
-        descramble_bytes(bytes.data(), bytes.data(), n);
+        descramble_bytes(bytes.data(), to, n);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * n);
 }
+
+void BM_descramble_bytes(benchmark::State& state) {
+    descramble(state, false);
+}
+void BM_descramble_bytes_in_place(benchmark::State& state) {
+    descramble(state, true);
+}
 BENCHMARK(BM_descramble_bytes)->Arg(1)->Arg(16)->Arg(100)->Arg(6144);
+BENCHMARK(BM_descramble_bytes_in_place)->Arg(1)->Arg(16)->Arg(100)->Arg(6144);
 
 void BM_copy_bytes(benchmark::State& state) {
     const int n = int(state.range(0));

@@ -81,9 +81,10 @@ inline DescrambleCursor run_words(const uint8_t* pad, const uint8_t* source, uin
 
 #if NX_DESCRAMBLE_SSE2
 // 16 bytes at a time; byte 15 of a block is its last byte, the chain of the
-// next block.
-inline DescrambleCursor run_sse2(const uint8_t* pad, const uint8_t* source, uint8_t* destination,
-                                 int n, DescrambleCursor at) {
+// next block. In place, the byte before a block is gone once the block
+// before it is stored, so it is shifted in from that block's stored bytes.
+inline DescrambleCursor run_sse2_in_place(const uint8_t* pad, const uint8_t* source,
+                                          uint8_t* destination, int n, DescrambleCursor at) {
     unsigned counter = at.counter;
     __m128i last = _mm_set1_epi8(char(at.chain));
     int i = 0;
@@ -105,6 +106,62 @@ inline DescrambleCursor run_sse2(const uint8_t* pad, const uint8_t* source, uint
     }
     const uint8_t chain = uint8_t(unsigned(_mm_extract_epi16(last, 7)) >> 8);
     return run_words(pad, source + i, destination + i, n - i, {counter, chain});
+}
+
+inline __m128i plain_block(const uint8_t* stored_bytes, const uint8_t* pads) {
+    const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored_bytes));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored_bytes - 1));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pads));
+    return _mm_xor_si128(_mm_xor_si128(stored, before), p);
+}
+
+// Into a buffer apart from the source (n >= 16): the stored bytes stay, so
+// every block after the first reads the bytes before it straight from the
+// source, and the last bytes short of a block are done as one more block
+// ending with them, over bytes already done, which it gives the same values.
+inline DescrambleCursor run_sse2_apart(const uint8_t* pad, const uint8_t* source,
+                                       uint8_t* destination, int n, DescrambleCursor at) {
+    unsigned counter = at.counter;
+    {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const __m128i before =
+            _mm_or_si128(_mm_slli_si128(stored, 1), _mm_cvtsi32_si128(int(at.chain)));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pad + counter));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination),
+                         _mm_xor_si128(_mm_xor_si128(stored, before), p));
+        counter = counter_after(counter, 1, 16);
+    }
+    int i = 16;
+    while (n - i >= 16) {
+        const int left = (n - i) / 16;
+        const int round = blocks_in_round(counter, 16);
+        const int blocks = left < round ? left : round;
+        const uint8_t* pads = pad + counter;
+        for (int b = 0; b < blocks; ++b, i += 16, pads += 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+                             plain_block(source + i, pads));
+        }
+        counter = counter_after(counter, blocks, 16);
+    }
+    if (i < n) {
+        // The block ending at n starts 16 - (n - i) bytes back, its counter
+        // as far back.
+        const unsigned back = unsigned(16 - (n - i));
+        const unsigned from = counter >= back ? counter - back : counter + round_length - back;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + n - 16),
+                         plain_block(source + n - 16, pad + from));
+        counter = counter_after(counter, 1, n - i);
+    }
+    return {counter, source[n - 1]};
+}
+
+inline DescrambleCursor run_sse2(const uint8_t* pad, const uint8_t* source, uint8_t* destination,
+                                 int n, DescrambleCursor at) {
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    const auto to = reinterpret_cast<uintptr_t>(destination);
+    const bool apart = to + unsigned(n) <= from || from + unsigned(n) <= to;
+    return apart && n >= 16 ? run_sse2_apart(pad, source, destination, n, at)
+                            : run_sse2_in_place(pad, source, destination, n, at);
 }
 #endif
 

@@ -181,7 +181,8 @@ TEST_F(ScrambleTest, every_pass_equals_the_rule_at_every_alignment_counter_and_l
         b = uint8_t(random());
     }
     scramble_set_read_key(test_key);
-    const int lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 100, 253, 254, 255, 509, 2048};
+    const int lengths[] = {0,  1,  7,  8,   9,   15,  16,  17,  18,  31,
+                           32, 33, 47, 100, 253, 254, 255, 270, 509, 2048};
     for (const PassCase& c : pass_cases) {
         for (int align = 0; align < 16; ++align) {
             for (int counter = 0; counter <= 255; ++counter) {

@@ -298,11 +298,13 @@ int slot_read(int slot, void* buffer, int n) {
         if (buffered > 0) {
             const int wanted = n - delivered;
             const int take = buffered < wanted ? buffered : wanted;
-            std::memcpy(out + delivered, s->buffer + s->read, size_t(take));
-            // Descrambled in the caller's buffer, so the reading state always
-            // belongs to the next byte a caller gets.
+            // A scrambled slot descrambles the bytes as it copies them out,
+            // so the reading state always belongs to the next byte a caller
+            // gets.
             if (s->scrambled) {
-                descramble_bytes(out + delivered, out + delivered, take);
+                descramble_bytes(s->buffer + s->read, out + delivered, take);
+            } else {
+                std::memcpy(out + delivered, s->buffer + s->read, size_t(take));
             }
             s->read += take;
             delivered += take;
