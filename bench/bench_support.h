@@ -23,24 +23,25 @@ namespace bench {
 constexpr int fax_width = 1728, fax_height = 2287;
 
 // Lines of text-like ink: words of short strokes on lines 30 rows apart,
-// inside white margins, as a typed page scanned at fax resolution.
-inline BitPage fax_page(uint32_t seed = 12345) {
+// inside white margins, as a typed page scanned at fax resolution (or, with
+// another size, a larger scan of the same kind).
+inline BitPage fax_page(uint32_t seed = 12345, int width = fax_width, int height = fax_height) {
     BitPage page;
-    page.width = fax_width;
-    page.height = fax_height;
-    page.ink.assign(size_t(fax_width) * size_t(fax_height), 0);
+    page.width = width;
+    page.height = height;
+    page.ink.assign(size_t(width) * size_t(height), 0);
     uint32_t state = seed;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    for (int line = 120; line + 20 < fax_height - 120; line += 30) {
+    for (int line = 120; line + 20 < height - 120; line += 30) {
         int x = 100;
-        while (x < fax_width - 100) {
+        while (x < width - 100) {
             const int word = 20 + int(next() % 90);
             for (int y = line; y < line + 20; ++y) {
-                for (int dx = 0; dx < word && x + dx < fax_width - 100; ++dx) {
-                    if (next() % 100 < 35) page.ink[size_t(y) * fax_width + size_t(x + dx)] = 1;
+                for (int dx = 0; dx < word && x + dx < width - 100; ++dx) {
+                    if (next() % 100 < 35) page.ink[size_t(y) * size_t(width) + size_t(x + dx)] = 1;
                 }
             }
             x += word + 12 + int(next() % 20);

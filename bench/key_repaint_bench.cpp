@@ -1,5 +1,7 @@
 // Every key of the multi-page viewer, at every factor, on a DCX file of three
-// 1728 x 2287 fax-like pages on the VGA 640 x 480 screen: a key script is
+// 1728 x 2287 fax-like pages (page:0) or of three 3456 x 4500 ones (page:1,
+// shown 2000 pixels wide as the viewer delivers its rows) on the VGA
+// 640 x 480 screen: a key script is
 // replayed through the machine's keyboard as the viewer's loop reads it, and
 // each key is timed from the moment the viewer has it to the end of the
 // painting it causes (the key table, the change flags, the view painted
@@ -11,7 +13,9 @@
 //   page's work files, so views at factors 2, 3, 4 and 8 are drawn from them.
 // The counters give the slowest key of the script (its mean time over the
 // runs of the script, in milliseconds; the label names it and its place in
-// the script) and the mean of all keys.
+// the script) and the mean of all keys; upright_ms is the slowest key whose
+// view is painted upright, turn_ms the slower quarter turn (F4 or F3), and
+// turn_per_upright the one over the other, both from the same runs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,20 +75,26 @@ struct ScriptHost : pc::Host {
 };
 ScriptHost script_host;
 
-const bench::DcxFile& files() {
-    static const bench::DcxFile f = [] {
-        std::vector<BitPage> pages;
-        for (int p = 0; p < page_count; ++p) pages.push_back(bench::fax_page(12345u + uint32_t(p)));
-        return bench::DcxFile(pages);
-    }();
-    return f;
+bench::DcxFile make_file(int width, int height) {
+    std::vector<BitPage> pages;
+    for (int p = 0; p < page_count; ++p)
+        pages.push_back(bench::fax_page(12345u + uint32_t(p), width, height));
+    return bench::DcxFile(pages);
+}
+
+// The fax pages (0) or the large scans (1).
+const bench::DcxFile& files(int size) {
+    static const bench::DcxFile fax = make_file(bench::fax_width, bench::fax_height);
+    if (size == 0) return fax;
+    static const bench::DcxFile large = make_file(3456, 4500);
+    return large;
 }
 
 // The machine with the VGA viewer screen, the DCX file open in slot 0 and the
 // viewer started on it as multi_page_viewer starts, its work files begun.
-int start_viewer() {
-    bench::start_vga_viewer_screen(&script_host, files().dir);
-    const int slot = slot_open(files().dcx.c_str(), 0);
+int start_viewer(int size) {
+    bench::start_vga_viewer_screen(&script_host, files(size).dir);
+    const int slot = slot_open(files(size).dcx.c_str(), 0);
     if (slot < 0 || multi_page_open(slot) != page_count) std::abort();
     work_files_begin();
     return slot;
@@ -117,6 +127,7 @@ double key_time(const pc::ScriptKey& k, bool build_first) {
 void every_key(benchmark::State& state) {
     const int16_t factor = int16_t(state.range(0));
     const bool build_first = state.range(1) != 0;
+    const int size = int(state.range(2));
     pc::KeyScript script;
     std::string error;
     const std::string text = std::string(1, char('0' + factor)) + "," + script_keys;
@@ -134,26 +145,41 @@ void every_key(benchmark::State& state) {
             from = comma + 1;
         }
     }
-    const int slot = start_viewer();
+    const int slot = start_viewer(size);
     paint_page_view();
     std::vector<double> total(script.size(), 0.0);
+    // The orientation each key's view is painted in (the same on every run).
+    std::vector<int16_t> orientation(script.size(), 0);
     for (auto _ : state) {
-        for (size_t i = 0; i < script.size(); ++i)
+        for (size_t i = 0; i < script.size(); ++i) {
             total[i] += key_time(script[i], build_first);
+            orientation[i] = multi_page.orientation;
+        }
     }
-    std::string slowest;
-    double slowest_ms = 0, sum = 0;
+    struct Slowest {
+        double ms = 0;
+        std::string name;
+        void take(double key_ms, const std::string& key_name, size_t i) {
+            if (key_ms <= ms) return;
+            ms = key_ms;
+            name = key_name + " (key " + std::to_string(i + 1) + ")";
+        }
+    } slowest, upright, turn;
+    double sum = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         const double ms = total[i] / double(state.iterations());
         sum += ms;
-        if (ms > slowest_ms) {
-            slowest_ms = ms;
-            slowest = names[i] + " (key " + std::to_string(i + 1) + ")";
-        }
+        slowest.take(ms, names[i], i);
+        if (orientation[i] == 0) upright.take(ms, names[i], i);
+        if (names[i] == "F4" || names[i] == "F3") turn.take(ms, names[i], i);
     }
-    state.counters["slowest_key_ms"] = slowest_ms;
+    state.counters["slowest_key_ms"] = slowest.ms;
     state.counters["mean_key_ms"] = sum / double(names.size());
-    state.SetLabel("slowest: " + slowest);
+    state.counters["upright_ms"] = upright.ms;
+    state.counters["turn_ms"] = turn.ms;
+    state.counters["turn_per_upright"] = upright.ms > 0 ? turn.ms / upright.ms : 0;
+    state.SetLabel("slowest: " + slowest.name + ", upright: " + upright.name +
+                   ", turn: " + turn.name);
     work_files_end();
     slot_close(slot);
     pc::set_host(nullptr);
@@ -162,6 +188,6 @@ void every_key(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(every_key)
-    ->ArgNames({"factor", "work_files"})
-    ->ArgsProduct({{1, 2, 3, 4, 8}, {0, 1}})
+    ->ArgNames({"factor", "work_files", "page"})
+    ->ArgsProduct({{1, 2, 3, 4, 8}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/row_transform.h"
+#include "pageviewer/strip.h"
 #include "pageviewer/view_draw.h"
 #include "pageviewer/view_draw_state.h"
 #include "pageviewer/view_geometry_state.h"
@@ -49,6 +50,7 @@ void draw_dcx_view(int slot, int16_t first_pixel, int16_t zx, int16_t zy, int16_
     if (page < 0 || page >= pane_table_size) page = 0;
     const LinePlan plan = plan_view_lines(zx, zy, orientation, pane_table[page]);
     const bool upright = orientation == 0 || orientation == 3;
+    column_strip_reset();
     clear_beside_image(plan, orientation);
 
     int16_t out_pixels = plan.line_pixels;
@@ -70,4 +72,6 @@ void draw_dcx_view(int slot, int16_t first_pixel, int16_t zx, int16_t zy, int16_
             put_view_line(plan, orientation, line, out_pixels);
         }
     }
+    // The turned columns still held, also when a key cut the painting short.
+    column_strip_flush(15);
 }

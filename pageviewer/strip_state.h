@@ -1,4 +1,4 @@
-// The strip of rows waiting to be drawn: the folder's own state, reached directly only by the
+// The strips of rows and columns waiting to be drawn: the folder's own state, reached directly only by the
 // folder's code and its tests; every other folder goes through the functions of
 // pageviewer/strip.h.
 #pragma once
@@ -6,3 +6,4 @@
 #include "pageviewer/strip.h"
 
 extern RowStrip row_strip;
+extern ColumnStrip column_strip;

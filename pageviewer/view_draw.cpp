@@ -66,13 +66,14 @@ LinePlan plan_view_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane
 }
 
 // The screen line from the output line: upright rows go to the row strip;
-// turned lines are expanded into a column of bytes and drawn one pixel wide.
+// turned lines are expanded into a column of bytes, one pixel wide, and go
+// to the column strip, which draws the columns of one screen byte together.
 void put_view_line(const LinePlan& plan, int16_t orientation, int16_t line, int16_t out_pixels) {
     const int16_t vh = view_geometry.view_height;
     switch (orientation) {
     case 1:
         row_to_column(view_draw.line, scratch_row, out_pixels, vh);
-        display.xor_bitmap(scratch_row, 0, vh, line, 1, 15);
+        column_strip_add(scratch_row, line, vh);
         break;
     case 2:
         row_to_column_reversed(view_draw.line, scratch_row, out_pixels, vh);
@@ -81,7 +82,7 @@ void put_view_line(const LinePlan& plan, int16_t orientation, int16_t line, int1
         // would show them under the image.
         for (int k = out_pixels; k < out_pixels + 8 && k < vh; ++k)
             scratch_row[k] = 0;
-        display.xor_bitmap(scratch_row, 0, vh, line, 1, 15);
+        column_strip_add(scratch_row, line, vh);
         break;
     case 3:
         mirror_row(view_draw.line, out_pixels);
@@ -112,6 +113,7 @@ void view_draw_reset() {
 void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t bytes_per_row,
                int16_t orientation, int16_t pane) {
     strip_reset();
+    column_strip_reset();
     int16_t end_of_data = 0;
     zx = usable_factor(zx);
     zy = usable_factor(zy);
@@ -147,6 +149,7 @@ void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t by
         if (key_waiting()) break;
     }
     strip_flush(plan.line_bytes, 15);
+    column_strip_flush(15);
 }
 
 void set_image_size(int16_t orientation, int16_t rows, int16_t bytes_per_row) {

@@ -26,6 +26,7 @@ void system_reset(const pc::MachineConfig& config) {
     page_decoder_reset();
     view_geometry_reset();
     strip_reset();
+    column_strip_reset();
     view_draw_reset();
     work_files_reset();
     multi_page_reset();
