@@ -3,8 +3,8 @@
 // shown 2000 pixels wide as the viewer delivers its rows) on the VGA
 // 640 x 480 screen: a key script is
 // replayed through the machine's keyboard as the viewer's loop reads it, and
-// each key is timed from the moment the viewer has it to the end of the
-// painting it causes (the key table, the change flags, the view painted
+// each key is timed (CPU time) from the moment the viewer has it to the end
+// of the painting it causes (the key table, the change flags, the view painted
 // again). The time spent waiting between keys is not counted.
 // - decoded: each key is typed as soon as the viewer waits, so no work file
 //   is ever built and every view is decoded from the DCX page, as right
@@ -18,7 +18,7 @@
 // turn_per_upright the one over the other, both from the same runs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +100,14 @@ int start_viewer(int size) {
     return slot;
 }
 
+// The CPU time of this thread in milliseconds: other processes on the
+// machine do not count, as they would in the time on the clock.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One pass of the viewer's loop after the painting: the wait, then the key
 // and its changes; the painting of the next pass ends the key's time.
 double key_time(const pc::ScriptKey& k, bool build_first) {
@@ -112,7 +120,7 @@ double key_time(const pc::ScriptKey& k, bool build_first) {
         pc::key_push(k.key);
     }
     wait_key_building(&v.key, &v.shift, v.bytes_per_row, v.rows, v.slot, v.page_start);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_ms();
     multi_page_key(v.key, v.shift);
     if (v.redraw) work_change_flags();
     v.change_flags = 0;
@@ -120,8 +128,7 @@ double key_time(const pc::ScriptKey& k, bool build_first) {
     g.covered_rows = int16_t(v.zy * g.view_height);
     g.covered_columns = int16_t(v.zx * g.view_width);
     if (v.redraw) paint_page_view();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return cpu_ms() - start;
 }
 
 void every_key(benchmark::State& state) {

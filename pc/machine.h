@@ -47,6 +47,16 @@ void mem_write(uint32_t address, uint8_t value);
 // conventional memory is copied as one block.
 void mem_read_block(uint32_t start, uint8_t* out, unsigned count);
 void mem_write_block(uint32_t start, const uint8_t* in, unsigned count);
+// A run of count addresses start, start + stride, start + 2 × stride, ...
+// (wrapping at the top of the 1 MB space), taken in that order exactly as
+// the byte accesses would take them, in one call: mem_write_run writes value
+// to each as mem_write does; mem_rewrite_run reads each and writes back what
+// it read, as mem_read then mem_write (on the planar adapter the read loads
+// the latches, so the write stores the latches through the write path, as
+// the drawing routines' latch writes do). A row of bytes has stride 1, a
+// column of a graphics screen the screen's row bytes.
+void mem_write_run(uint32_t start, uint32_t stride, uint8_t value, unsigned count);
+void mem_rewrite_run(uint32_t start, uint32_t stride, unsigned count);
 
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);

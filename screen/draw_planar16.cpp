@@ -31,12 +31,11 @@ void restore_graphics_controller() {
     graphics_register(1, 0);
 }
 
-// The read loads the four latches; the write then stores the set/reset
+// Each read loads the four latches; the write then stores the set/reset
 // colour (through the function) where the bit mask allows and the latched
-// bytes elsewhere.
-void latch_write(uint16_t segment, uint16_t offset) {
-    const uint8_t latched = peek_byte(segment, offset);
-    poke_byte(segment, offset, latched);
+// bytes elsewhere. count bytes from offset on, stride apart, in one call.
+void latch_writes(uint16_t segment, int offset, int stride, int count) {
+    repoke_bytes(segment, uint16_t(offset), uint16_t(stride), unsigned(count));
 }
 
 int row_bytes() { return planar16_layout.width / 8; }
@@ -67,21 +66,35 @@ void planar16_fill_rect(int16_t y, int16_t rows, int16_t x, int16_t width, int16
     // The bit mask is programmed only when it changes, so the whole bytes
     // in the middle of a run cost no port writes.
     int bit_mask = -1;
+    auto change = [&](int offset, uint8_t mask, int count) {
+        if (mask != bit_mask) {
+            graphics_register(8, mask);
+            bit_mask = mask;
+        }
+        // A byte filled whole takes the set/reset colour in every bit,
+        // whatever the latches hold, so it needs no latch read; the whole
+        // bytes of a row are stored in one repeated store.
+        if (mask == 0xFF) {
+            poke_bytes(segment, uint16_t(offset), 1, 0, unsigned(count));
+        } else {
+            latch_writes(segment, offset, 1, count);
+        }
+    };
     int offset = range.first * stride;
     for (int r = 0; r < range.count; ++r, offset += stride) {
-        for_each_run_byte(run, [&](int column, uint8_t mask) {
-            if (mask != bit_mask) {
-                graphics_register(8, mask);
-                bit_mask = mask;
-            }
-            // A byte filled whole takes the set/reset colour in every bit,
-            // whatever the latches hold, so it needs no latch read.
-            if (mask == 0xFF) {
-                poke_byte(segment, uint16_t(offset + column), 0);
-            } else {
-                latch_write(segment, uint16_t(offset + column));
-            }
-        });
+        // The bytes of the run left to right: the first (with the whole
+        // bytes after it when it is whole itself), the whole bytes, the last.
+        const int first_byte = offset + run.first_byte;
+        const int whole = run.middle < 0 ? 0 : run.middle;
+        if (run.left_mask == 0xFF) {
+            change(first_byte, 0xFF, 1 + whole);
+        } else {
+            change(first_byte, run.left_mask, 1);
+            if (whole > 0) change(first_byte + 1, 0xFF, whole);
+        }
+        if (run.middle >= 0 && run.right_mask != 0) {
+            change(first_byte + 1 + whole, run.right_mask, 1);
+        }
     }
     restore_graphics_controller();
 }
@@ -111,10 +124,24 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
     graphics_register(3, 0x18);   // XOR with the latches
     graphics_register(1, 0x0F);
     const uint8_t* row = source + range.skipped * bytes_per_row;
-    int offset = range.first * stride;
-    // As in the fill, the bit mask is programmed only when it changes: a
-    // column drawn one byte per row mostly repeats it.
+    // As in the fill, the bit mask is programmed only when it changes. The
+    // bytes are drawn in the order of the rows and of the bytes in each, and
+    // bytes that follow each other with one bit mask are drawn in one call:
+    // along a row, or down the screen for a bitmap one byte wide (a column
+    // of a turned view, a scroll bar), which mostly repeats its mask.
+    const int step = bytes_per_row == 1 ? stride : 1;
     int bit_mask = -1;
+    int run_mask = 0, run_offset = 0, run_count = 0;
+    auto draw_run = [&] {
+        if (run_count == 0) return;
+        if (run_mask != bit_mask) {
+            graphics_register(8, uint8_t(run_mask));
+            bit_mask = run_mask;
+        }
+        latch_writes(segment, run_offset, step, run_count);
+        run_count = 0;
+    };
+    int offset = range.first * stride;
     for (int r = 0; r < range.count; ++r, offset += stride, row += bytes_per_row) {
         unsigned previous = 0;
         for (int j = 0; j < bytes_per_row; ++j) {
@@ -124,14 +151,20 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
             const int c = start + j;
             // A bit mask of 0 keeps every pixel of the byte as it is.
             if (c < 0 || c >= stride || shifted == 0) {
+                draw_run();
                 continue;
             }
-            if (shifted != bit_mask) {
-                graphics_register(8, shifted);
-                bit_mask = shifted;
+            const int at = offset + c;
+            if (run_count > 0 && shifted == run_mask && at == run_offset + run_count * step) {
+                ++run_count;
+            } else {
+                draw_run();
+                run_mask = shifted;
+                run_offset = at;
+                run_count = 1;
             }
-            latch_write(segment, uint16_t(offset + c));
         }
     }
+    draw_run();
     restore_graphics_controller();
 }

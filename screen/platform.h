@@ -59,6 +59,12 @@ uint32_t ega_save_table();    // 0x40:0xA8, segment:offset
 // Only the platform operations and the adapter drawing routines use these.
 uint8_t peek_byte(uint16_t segment, uint16_t offset);
 void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
+// The bytes at offset, offset + stride, ... (count of them, the offset
+// wrapping within the segment as poke_byte's does) in one call: poke_bytes
+// writes value to each as poke_byte does; repoke_bytes reads each and writes
+// back what it read, as peek_byte then poke_byte (the planar latch write).
+void poke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, uint8_t value, unsigned count);
+void repoke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, unsigned count);
 uint8_t in_byte(uint16_t port);
 void out_byte(uint16_t port, uint8_t value);
 void out_word(uint16_t port, uint16_t value);   // low byte to port, high byte to port + 1

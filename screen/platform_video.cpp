@@ -61,6 +61,34 @@ void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
     pc::mem_write(pc::linear(segment, offset), value);
 }
 
+namespace {
+
+// A run whose offsets stay within the segment is one run of the bus; one
+// that wraps round the segment's end is taken a byte at a time.
+bool run_within_segment(uint16_t offset, uint16_t stride, unsigned count) {
+    return count == 0 || uint32_t(offset) + uint64_t(count - 1) * stride <= 0xFFFF;
+}
+
+}  // namespace
+
+void poke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, uint8_t value, unsigned count) {
+    if (run_within_segment(offset, stride, count)) {
+        pc::mem_write_run(pc::linear(segment, offset), stride, value, count);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i, offset = uint16_t(offset + stride))
+        poke_byte(segment, offset, value);
+}
+
+void repoke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, unsigned count) {
+    if (run_within_segment(offset, stride, count)) {
+        pc::mem_rewrite_run(pc::linear(segment, offset), stride, count);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i, offset = uint16_t(offset + stride))
+        poke_byte(segment, offset, peek_byte(segment, offset));
+}
+
 uint8_t in_byte(uint16_t port) { return pc::port_in(port); }
 
 void out_byte(uint16_t port, uint8_t value) { pc::port_out(port, value); }
