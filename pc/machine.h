@@ -57,6 +57,12 @@ void mem_write_block(uint32_t start, const uint8_t* in, unsigned count);
 // column of a graphics screen the screen's row bytes.
 void mem_write_run(uint32_t start, uint32_t stride, uint8_t value, unsigned count);
 void mem_rewrite_run(uint32_t start, uint32_t stride, unsigned count);
+// As mem_rewrite_run, with words[i] written to the port (as port_out16)
+// before the i-th byte is read: the XOR of the planar drawing routines,
+// which selects each byte's bit mask (graphics controller index 8) and then
+// writes the latches back through it.
+void port_rewrite_run(uint16_t port, const uint16_t* words, uint32_t start, uint32_t stride,
+                      unsigned count);
 
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);

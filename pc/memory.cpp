@@ -101,35 +101,4 @@ void mem_write_block(uint32_t start, const uint8_t* in, unsigned count) {
     for (unsigned i = 0; i < count; ++i) mem_write((start + i) & 0xFFFFF, in[i]);
 }
 
-// The runs keep the byte accesses' order and results; a planar byte is
-// handled here without the call of a byte access, the rest through it.
-void mem_write_run(uint32_t start, uint32_t stride, uint8_t value, unsigned count) {
-    Machine& m = machine();
-    uint32_t address = start & 0xFFFFF;
-    for (unsigned i = 0; i < count; ++i, address = (address + stride) & 0xFFFFF) {
-        const uint32_t planar = address - m.window.start;
-        if (planar < m.window.planar_length) {
-            vga_planar_write(m.vga, planar & 0xFFFF, value);
-            video_changed();
-        } else {
-            mem_write(address, value);
-        }
-    }
-}
-
-void mem_rewrite_run(uint32_t start, uint32_t stride, unsigned count) {
-    Machine& m = machine();
-    uint32_t address = start & 0xFFFFF;
-    for (unsigned i = 0; i < count; ++i, address = (address + stride) & 0xFFFFF) {
-        const uint32_t planar = address - m.window.start;
-        if (planar < m.window.planar_length) {
-            const uint8_t read = vga_planar_read(m.vga, planar & 0xFFFF);
-            vga_planar_write(m.vga, planar & 0xFFFF, read);
-            video_changed();
-        } else {
-            mem_write(address, mem_read(address));
-        }
-    }
-}
-
 }  // namespace pc

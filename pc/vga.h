@@ -45,15 +45,22 @@ inline uint8_t vga_bit_mask(uint8_t value, uint8_t latch, uint8_t mask) {
 }
 
 // Read mode 1: a bit is set where the pixel's colour matches the compare
-// colour in every plane that counts.
-inline uint8_t vga_colour_compare_byte(const Vga& v) {
+// colour in every plane that counts (the planes' bytes as latched, byte p of
+// the word for plane p).
+inline uint8_t vga_colour_compare_byte(const VgaDerived& d, uint32_t latched) {
     uint8_t result = 0xFF;
     for (unsigned p = 0; p < 4; ++p) {
-        if (!((v.derived.colour_dont_care >> p) & 1)) continue;
-        uint8_t want = (v.derived.colour_compare >> p) & 1 ? 0xFF : 0x00;
-        result &= uint8_t(~(v.latch[p] ^ want));
+        if (!((d.colour_dont_care >> p) & 1)) continue;
+        uint8_t want = (d.colour_compare >> p) & 1 ? 0xFF : 0x00;
+        result &= uint8_t(~(uint8_t(latched >> (8 * p)) ^ want));
     }
     return result;
+}
+
+// The byte a read gives from the planes' word it latched.
+inline uint8_t vga_read_value(const VgaDerived& d, uint32_t latched) {
+    if (d.read_mode == 1) return vga_colour_compare_byte(d, latched);
+    return uint8_t(latched >> (8 * d.read_map));
 }
 
 // Every read loads the four latches. They are stored as one word, which the
@@ -61,8 +68,7 @@ inline uint8_t vga_colour_compare_byte(const Vga& v) {
 inline uint8_t vga_planar_read(Vga& v, uint32_t offset) {
     const uint32_t word = v.plane_words[offset];
     std::memcpy(v.latch, &word, 4);
-    if (v.derived.read_mode == 1) return vga_colour_compare_byte(v);
-    return uint8_t(word >> (8 * v.derived.read_map));
+    return vga_read_value(v.derived, word);
 }
 
 // Each byte of a 32-bit word stands for one plane (byte p for plane p), so a
@@ -87,35 +93,38 @@ inline uint32_t vga_alu_word(uint32_t value, uint32_t latch, unsigned function) 
     }
 }
 
-inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
-    const VgaDerived& d = v.derived;
-    uint32_t latch = 0;
-    std::memcpy(&latch, v.latch, 4);
+// What a write of data makes of the four planes' bytes from the latches,
+// before the map mask picks the planes that store it.
+inline uint32_t vga_write_value(const VgaDerived& d, uint32_t latch, uint8_t data) {
     const uint32_t mask = d.bit_mask_word;
     if (d.set_reset_all_planes) {
-        const uint32_t result =
-            (vga_alu_word(d.set_reset_word, latch, d.function) & mask) | (latch & ~mask);
-        v.plane_words[offset] = result;
-        return;
+        return (vga_alu_word(d.set_reset_word, latch, d.function) & mask) | (latch & ~mask);
     }
-    uint32_t result = latch;
     switch (d.write_mode) {
-    case 1:
-        break;
+    case 1: return latch;
     case 2:
-        result = (vga_alu_word(vga_plane_bytes(data), latch, d.function) & mask) | (latch & ~mask);
-        break;
+        return (vga_alu_word(vga_plane_bytes(data), latch, d.function) & mask) | (latch & ~mask);
     case 3: {
         const uint32_t rotated = vga_each_plane(uint8_t(vga_rotate(data, d.rotate) & d.bit_mask));
-        result = (vga_alu_word(d.set_reset_word, latch, d.function) & rotated) | (latch & ~rotated);
-        break;
+        return (vga_alu_word(d.set_reset_word, latch, d.function) & rotated) | (latch & ~rotated);
     }
     default: {
         const uint32_t value = (d.set_reset_word & d.enable_word) |
                                (vga_each_plane(vga_rotate(data, d.rotate)) & ~d.enable_word);
-        result = (vga_alu_word(value, latch, d.function) & mask) | (latch & ~mask);
-        break;
+        return (vga_alu_word(value, latch, d.function) & mask) | (latch & ~mask);
     }
+    }
+}
+
+inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
+    const VgaDerived& d = v.derived;
+    uint32_t latch = 0;
+    std::memcpy(&latch, v.latch, 4);
+    const uint32_t result = vga_write_value(d, latch, data);
+    // Set/reset in every plane writes every plane.
+    if (d.set_reset_all_planes) {
+        v.plane_words[offset] = result;
+        return;
     }
     const uint32_t written = vga_plane_bytes(d.map_mask);
     v.plane_words[offset] = (v.plane_words[offset] & ~written) | (result & written);

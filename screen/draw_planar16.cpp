@@ -6,6 +6,8 @@
 // GC 3 data rotate:      . . . f f r r r   f = function: 0 replace, 3 XOR
 // GC 5 mode:             . . . . . . w w   w = write mode 0..2
 // GC 8 bit mask:         m m m m m m m m   bits the write may change
+#include <algorithm>
+
 #include "screen/draw.h"
 #include "screen/draw_clip.h"
 #include "screen/platform.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr uint16_t sequencer_port = 0x3C4;
 constexpr uint16_t graphics_port = 0x3CE;
+// The bytes drawn in one call at most.
+constexpr int run_words_max = 128;
 
 void graphics_register(uint8_t index, uint8_t value) {
     out_word(graphics_port, uint16_t((value << 8) | index));
@@ -124,46 +128,42 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
     graphics_register(3, 0x18);   // XOR with the latches
     graphics_register(1, 0x0F);
     const uint8_t* row = source + range.skipped * bytes_per_row;
-    // As in the fill, the bit mask is programmed only when it changes. The
-    // bytes are drawn in the order of the rows and of the bytes in each, and
-    // bytes that follow each other with one bit mask are drawn in one call:
-    // along a row, or down the screen for a bitmap one byte wide (a column
-    // of a turned view, a scroll bar), which mostly repeats its mask.
+    // Each byte drawn programs its bit mask, then the latch read and the
+    // write. Bytes that follow each other on the screen are drawn in one
+    // call: along a row, or down the screen for a bitmap one byte wide (a
+    // column of a turned view, a scroll bar).
     const int step = bytes_per_row == 1 ? stride : 1;
-    int bit_mask = -1;
-    int run_mask = 0, run_offset = 0, run_count = 0;
+    uint16_t words[run_words_max];
+    int run_offset = 0, run_count = 0;
     auto draw_run = [&] {
         if (run_count == 0) return;
-        if (run_mask != bit_mask) {
-            graphics_register(8, uint8_t(run_mask));
-            bit_mask = run_mask;
-        }
-        latch_writes(segment, run_offset, step, run_count);
+        out_word_repoke_bytes(graphics_port, words, segment, uint16_t(run_offset), uint16_t(step),
+                              unsigned(run_count));
         run_count = 0;
     };
-    int offset = range.first * stride;
+    // The source bytes whose screen bytes lie on the row; the byte before
+    // the first of them still shifts its bits in.
+    const int first = start < 0 ? -start : 0;
+    const int last = std::min<int>(bytes_per_row, stride - start);
+    int offset = range.first * stride + start;
     for (int r = 0; r < range.count; ++r, offset += stride, row += bytes_per_row) {
-        unsigned previous = 0;
-        for (int j = 0; j < bytes_per_row; ++j) {
+        unsigned previous = first > 0 && first < last ? row[first - 1] : 0;
+        for (int j = first; j < last; ++j) {
             const unsigned current = row[j];
             const uint8_t shifted = uint8_t(((previous << 8) | current) >> shift);
             previous = current;
-            const int c = start + j;
             // A bit mask of 0 keeps every pixel of the byte as it is.
-            if (c < 0 || c >= stride || shifted == 0) {
+            if (shifted == 0) {
                 draw_run();
                 continue;
             }
-            const int at = offset + c;
-            if (run_count > 0 && shifted == run_mask && at == run_offset + run_count * step) {
-                ++run_count;
-            } else {
-                draw_run();
-                run_mask = shifted;
-                run_offset = at;
-                run_count = 1;
-            }
+            if (run_count == 0) run_offset = offset + j;
+            words[run_count++] = uint16_t((shifted << 8) | 8);
+            if (run_count == run_words_max) draw_run();
         }
+        // A row's bytes and the next row's are not side by side on the
+        // screen, except down a bitmap one byte wide.
+        if (step == 1) draw_run();
     }
     draw_run();
     restore_graphics_controller();

@@ -65,6 +65,10 @@ void poke_byte(uint16_t segment, uint16_t offset, uint8_t value);
 // back what it read, as peek_byte then poke_byte (the planar latch write).
 void poke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, uint8_t value, unsigned count);
 void repoke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, unsigned count);
+// As repoke_bytes, with out_word (port, words[i]) before the i-th byte is
+// read: the planar XOR's bit mask for each byte.
+void out_word_repoke_bytes(uint16_t port, const uint16_t* words, uint16_t segment, uint16_t offset,
+                           uint16_t stride, unsigned count);
 uint8_t in_byte(uint16_t port);
 void out_byte(uint16_t port, uint8_t value);
 void out_word(uint16_t port, uint16_t value);   // low byte to port, high byte to port + 1

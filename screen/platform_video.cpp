@@ -89,6 +89,18 @@ void repoke_bytes(uint16_t segment, uint16_t offset, uint16_t stride, unsigned c
         poke_byte(segment, offset, peek_byte(segment, offset));
 }
 
+void out_word_repoke_bytes(uint16_t port, const uint16_t* words, uint16_t segment, uint16_t offset,
+                           uint16_t stride, unsigned count) {
+    if (run_within_segment(offset, stride, count)) {
+        pc::port_rewrite_run(port, words, pc::linear(segment, offset), stride, count);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i, offset = uint16_t(offset + stride)) {
+        out_word(port, words[i]);
+        poke_byte(segment, offset, peek_byte(segment, offset));
+    }
+}
+
 uint8_t in_byte(uint16_t port) { return pc::port_in(port); }
 
 void out_byte(uint16_t port, uint8_t value) { pc::port_out(port, value); }

@@ -1,10 +1,12 @@
-// The bus's runs of addresses against the byte accesses they stand for: the
+// The bus's runs of accesses against the byte accesses they stand for: the
 // same run taken one byte at a time and in one call must leave the whole
 // machine the same, memory, planes, latches, registers and the video
 // generation alike.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/machine_state.h"
@@ -63,6 +65,17 @@ void planar_xor() {
     gc(8, 0x3C);
 }
 
+// Set/reset on all planes through AND and through OR.
+void planar_and() {
+    planar_xor();
+    gc(3, 0x08);
+}
+
+void planar_or() {
+    planar_xor();
+    gc(3, 0x10);
+}
+
 // The drawing routines' fill: set/reset on all planes, replace.
 void planar_fill() {
     gc(0, 0x05);
@@ -93,6 +106,13 @@ void chain4_two_planes() {
     seq(2, 0x05);
 }
 
+// Memory map 0: the planes answer 128 KB from 0xA0000, the second 64 KB
+// again the first.
+void planar_xor_128k() {
+    planar_xor();
+    gc(6, 0x01);
+}
+
 const RunCase cases[] = {
     {"planar XOR, a column of a 640-pixel screen",
      Adapter::vga,
@@ -100,6 +120,8 @@ const RunCase cases[] = {
      planar_xor,
      {0xA0000 + 7, 80, 461, 0}},
     {"planar XOR, a row", Adapter::vga, 0x12, planar_xor, {0xA0000 + 80 * 3, 1, 79, 0}},
+    {"planar AND, a column", Adapter::vga, 0x12, planar_and, {0xA0000 + 11, 80, 100, 0}},
+    {"planar OR, a row", Adapter::vga, 0x12, planar_or, {0xA0000 + 400, 1, 80, 0}},
     {"planar fill, a row", Adapter::vga, 0x12, planar_fill, {0xA0000 + 160, 1, 80, 0x00}},
     {"planar, rotated data ORed into two planes",
      Adapter::vga,
@@ -123,6 +145,11 @@ const RunCase cases[] = {
      planar_xor,
      {0x9FFF0, 4, 20, 0xA5}},
     {"round the top of the 1 MB space", Adapter::vga, 0x12, planar_xor, {0xFFFF8, 4, 6, 0x11}},
+    {"planar XOR across the 64 KB of the planes in a 128 KB window",
+     Adapter::vga,
+     0x12,
+     planar_xor_128k,
+     {0xA0000 + 0xFF00, 0x40, 12, 0}},
     {"chain-4 with two planes written",
      Adapter::vga,
      0x13,
@@ -143,8 +170,12 @@ void set_up(const RunCase& c) {
     scramble_contents();
     c.registers();
     // Latches loaded from somewhere else than the run, as a drawing before it
-    // would leave them.
-    if (c.adapter == Adapter::vga || c.adapter == Adapter::ega) (void)mem_read(0xA0000 + 1234);
+    // would leave them, and the graphics controller's index at another
+    // register than the bit mask.
+    if (c.adapter == Adapter::vga || c.adapter == Adapter::ega) {
+        (void)mem_read(0xA0000 + 1234);
+        port_out(0x3CE, 0x05);
+    }
     std::memcpy(&before, &machine(), sizeof(Machine));
 }
 
@@ -183,6 +214,56 @@ TEST(BusRuns, a_run_leaves_the_machine_as_its_byte_accesses_do) {
         mem_rewrite_run(r.start, r.stride, r.count);
         EXPECT_EQ(std::memcmp(&machine(), &by_bytes, sizeof(Machine)), 0)
             << "rewrite run, " << c.what << ":" << where_they_differ(machine(), by_bytes);
+
+        // A bit mask of its own for each byte, 0 and 0xFF among them.
+        std::vector<uint16_t> words(r.count);
+        for (unsigned i = 0; i < r.count; ++i)
+            words[i] = uint16_t(8 | (i % 5 == 0   ? 0
+                                     : i % 7 == 0 ? 0xFF
+                                                  : (r.value + 37 * i) & 0xFF)
+                                        << 8);
+        set_up(c);
+        for (unsigned i = 0; i < r.count; ++i) {
+            const uint32_t address = (r.start + i * r.stride) & 0xFFFFF;
+            port_out16(0x3CE, words[i]);
+            mem_write(address, mem_read(address));
+        }
+        std::memcpy(&by_bytes, &machine(), sizeof(Machine));
+        std::memcpy(&machine(), &before, sizeof(Machine));
+        port_rewrite_run(0x3CE, words.data(), r.start, r.stride, r.count);
+        EXPECT_EQ(std::memcmp(&machine(), &by_bytes, sizeof(Machine)), 0)
+            << "masked rewrite run, " << c.what << ":" << where_they_differ(machine(), by_bytes);
+    }
+}
+
+TEST(BusRuns, words_for_other_registers_take_effect_from_the_byte_they_come_before) {
+    const struct {
+        const char* what;
+        uint16_t port;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        // The memory map changed to 0xB8000 on the third byte: the bytes from
+        // there on fall outside the window.
+        {"the memory map", 0x3CE, {0xFF08, 0x0F08, 0x0D06, 0xFF08, 0x3C08}},
+        {"the set/reset colour", 0x3CE, {0xFF08, 0x0500, 0x0F08, 0x0C00, 0xF008}},
+        {"the function", 0x3CE, {0xFF08, 0x0003, 0xF008, 0x1803, 0x0F08}},
+        {"the sequencer's map mask", 0x3C4, {0x0302, 0x0102, 0x0F02, 0x0402}},
+    };
+    const RunCase xor_column = {"", Adapter::vga, 0x12, planar_xor, {0xA0000 + 3, 80, 0, 0}};
+    for (const auto& c : cases) {
+        const unsigned count = unsigned(c.words.size());
+        set_up(xor_column);
+        for (unsigned i = 0; i < count; ++i) {
+            const uint32_t address = 0xA0000 + 3 + i * 80;
+            port_out16(c.port, c.words[i]);
+            mem_write(address, mem_read(address));
+        }
+        std::memcpy(&by_bytes, &machine(), sizeof(Machine));
+        std::memcpy(&machine(), &before, sizeof(Machine));
+        port_rewrite_run(c.port, c.words.data(), 0xA0000 + 3, 80, count);
+        EXPECT_EQ(std::memcmp(&machine(), &by_bytes, sizeof(Machine)), 0)
+            << c.what << ":" << where_they_differ(machine(), by_bytes);
+        EXPECT_NE(std::memcmp(&machine(), &before, sizeof(Machine)), 0) << c.what;
     }
 }
 
