@@ -42,6 +42,77 @@ void latch_writes(uint16_t segment, int offset, int stride, int count) {
     repoke_bytes(segment, uint16_t(offset), uint16_t(stride), unsigned(count));
 }
 
+// The XOR's drawing: each byte drawn programs its bit mask (the screen
+// byte of the shifted source), then the latch read and the write; a byte
+// whose mask would be 0 is left alone. Bytes that follow each other on the
+// screen go to the bus in one call, words holding their bit masks (the
+// counts and places are kept in locals, so that the loops keep them in
+// registers).
+void xor_run(uint16_t segment, const uint16_t* words, int offset, int step, int count) {
+    out_word_repoke_bytes(graphics_port, words, segment, uint16_t(offset), uint16_t(step),
+                          unsigned(count));
+}
+
+uint16_t mask_word(uint8_t mask) {
+    return uint16_t((mask << 8) | 8);
+}
+
+// A bitmap one byte wide: its rows' bytes lie one below the other, so a run
+// goes on down the screen.
+void xor_column(const uint8_t* source, int rows, uint16_t segment, int offset, int stride,
+                int shift) {
+    uint16_t words[run_words_max];
+    int count = 0, run_offset = 0;
+    for (int r = 0; r < rows; ++r, offset += stride) {
+        const uint8_t mask = uint8_t(source[r] >> shift);
+        if (mask == 0) {
+            if (count > 0) xor_run(segment, words, run_offset, stride, count);
+            count = 0;
+            continue;
+        }
+        if (count == 0) run_offset = offset;
+        words[count++] = mask_word(mask);
+        if (count == run_words_max) {
+            xor_run(segment, words, run_offset, stride, count);
+            count = 0;
+        }
+    }
+    if (count > 0) xor_run(segment, words, run_offset, stride, count);
+}
+
+// Wider bitmaps, row by row: exactly bytes_per_row screen bytes a row from
+// the byte of pixel x (offset: of the first row), those off the screen left
+// out; each is the source byte with the one before it in front, shifted.
+void xor_rows(const uint8_t* source, int rows, int bytes_per_row, uint16_t segment, int offset,
+              int stride, int start, int shift) {
+    const int first = start < 0 ? -start : 0;
+    const int last = std::min(bytes_per_row, stride - start);
+    if (first >= last) return;
+    uint16_t words[run_words_max];
+    for (int r = 0; r < rows; ++r, offset += stride, source += bytes_per_row) {
+        int count = 0, run_offset = 0;
+        unsigned previous = first > 0 ? source[first - 1] : 0;
+        for (int j = first; j < last; ++j) {
+            const unsigned current = source[j];
+            const uint8_t mask = uint8_t(((previous << 8) | current) >> shift);
+            previous = current;
+            if (mask == 0) {
+                if (count > 0) xor_run(segment, words, run_offset, 1, count);
+                count = 0;
+                continue;
+            }
+            if (count == 0) run_offset = offset + j;
+            words[count++] = mask_word(mask);
+            if (count == run_words_max) {
+                xor_run(segment, words, run_offset, 1, count);
+                count = 0;
+            }
+        }
+        // The next row's bytes are not beside these.
+        if (count > 0) xor_run(segment, words, run_offset, 1, count);
+    }
+}
+
 int row_bytes() { return planar16_layout.width / 8; }
 
 int row_limit() {
@@ -128,43 +199,12 @@ void planar16_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t
     graphics_register(3, 0x18);   // XOR with the latches
     graphics_register(1, 0x0F);
     const uint8_t* row = source + range.skipped * bytes_per_row;
-    // Each byte drawn programs its bit mask, then the latch read and the
-    // write. Bytes that follow each other on the screen are drawn in one
-    // call: along a row, or down the screen for a bitmap one byte wide (a
-    // column of a turned view, a scroll bar).
-    const int step = bytes_per_row == 1 ? stride : 1;
-    uint16_t words[run_words_max];
-    int run_offset = 0, run_count = 0;
-    auto draw_run = [&] {
-        if (run_count == 0) return;
-        out_word_repoke_bytes(graphics_port, words, segment, uint16_t(run_offset), uint16_t(step),
-                              unsigned(run_count));
-        run_count = 0;
-    };
-    // The source bytes whose screen bytes lie on the row; the byte before
-    // the first of them still shifts its bits in.
-    const int first = start < 0 ? -start : 0;
-    const int last = std::min<int>(bytes_per_row, stride - start);
-    int offset = range.first * stride + start;
-    for (int r = 0; r < range.count; ++r, offset += stride, row += bytes_per_row) {
-        unsigned previous = first > 0 && first < last ? row[first - 1] : 0;
-        for (int j = first; j < last; ++j) {
-            const unsigned current = row[j];
-            const uint8_t shifted = uint8_t(((previous << 8) | current) >> shift);
-            previous = current;
-            // A bit mask of 0 keeps every pixel of the byte as it is.
-            if (shifted == 0) {
-                draw_run();
-                continue;
-            }
-            if (run_count == 0) run_offset = offset + j;
-            words[run_count++] = uint16_t((shifted << 8) | 8);
-            if (run_count == run_words_max) draw_run();
-        }
-        // A row's bytes and the next row's are not side by side on the
-        // screen, except down a bitmap one byte wide.
-        if (step == 1) draw_run();
+    const int offset = range.first * stride + start;
+    if (bytes_per_row == 1) {
+        if (start >= 0 && start < stride)
+            xor_column(row, range.count, segment, offset, stride, shift);
+    } else {
+        xor_rows(row, range.count, bytes_per_row, segment, offset, stride, start, shift);
     }
-    draw_run();
     restore_graphics_controller();
 }
