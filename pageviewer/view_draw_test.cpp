@@ -155,6 +155,50 @@ TEST_F(ViewDraw, a_strip_row_wider_than_the_strip_is_cut_to_it) {
     EXPECT_EQ(calls[1].width_or_bytes, strip_row_bytes_max);
 }
 
+TEST_F(ViewDraw, the_column_strip_draws_the_columns_of_one_screen_byte_as_one_bitmap) {
+    // Columns 5 to 18 of a turned view's 181 rows, each different.
+    std::vector<std::vector<uint8_t>> columns;
+    for (int x = 5; x <= 18; ++x) {
+        std::vector<uint8_t> column(181);
+        for (int k = 0; k < 181; ++k)
+            column[size_t(k)] = (k * 7 + x * 3) % 5 < 2 ? 0x80 : 0;
+        columns.push_back(column);
+    }
+    for (const bool right_to_left : {false, true}) {
+        // Each column on its own, as turned views were drawn.
+        display.fill_rect(0, 181, 0, 632, 0);
+        for (int i = 0; i < 14; ++i)
+            real_xor(columns[size_t(i)].data(), 0, 181, int16_t(5 + i), 1, 15);
+        pc::Frame one_by_one;
+        pc::render_frame(&one_by_one);
+
+        display.fill_rect(0, 181, 0, 632, 0);
+        calls.clear();
+        column_strip_reset();
+        for (int n = 0; n < 14; ++n) {
+            const int i = right_to_left ? 13 - n : n;
+            column_strip_add(columns[size_t(i)].data(), int16_t(5 + i), 181);
+        }
+        column_strip_flush(15);
+        pc::Frame strip;
+        pc::render_frame(&strip);
+        EXPECT_TRUE(strip.rgb == one_by_one.rgb) << right_to_left;
+        // Screen bytes 0, 1 and 2: one bitmap each, one byte wide.
+        ASSERT_EQ(calls.size(), 3u);
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(calls[c].x, int(right_to_left ? 16 - 8 * c : 8 * c));
+            EXPECT_EQ(calls[c].rows, 181);
+            EXPECT_EQ(calls[c].width_or_bytes, 1);
+        }
+        EXPECT_EQ(column_strip.empty, 1);
+    }
+    // A column left of the screen draws nothing; an empty strip draws nothing.
+    calls.clear();
+    column_strip_add(columns[0].data(), -1, 181);
+    column_strip_flush(15);
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(ViewDraw, set_image_size_exchanges_rows_and_columns_for_the_turned_orientations) {
     const struct {
         int16_t orientation, rows, columns;
