@@ -68,6 +68,6 @@ function(nx_folder_library name)
     target_compile_definitions(${name}_test PRIVATE
       NX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" NX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     gtest_discover_tests(${name}_test WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+      DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "${NX_TEST_ENVIRONMENT}")
   endif()
 endfunction()

@@ -21,19 +21,26 @@ namespace pc {
 namespace {
 
 // The one place that maps a display to its host. A host that cannot be set
-// up (no display to open a window on, no terminal) gives way to the next one
-// the automatic choice would take, saying why.
-std::unique_ptr<Host> make_host(Display display, const char* name) {
+// up (no display to show a window on, a terminal that cannot show the
+// screen) gives way to the next one the automatic choice would take, saying
+// why; a window asked for by name is not replaced: nullptr, the reason said.
+std::unique_ptr<Host> make_host(Display display, bool window_asked_for, const char* name) {
 #ifdef __EMSCRIPTEN__
     // In a web page the page's canvas is the one display.
     (void)display;
+    (void)window_asked_for;
     return make_web_host(name);
 #endif
     std::string why;
     if (display == Display::window) {
         if (std::unique_ptr<Host> h = make_window_host(name, &why)) return h;
-        std::fprintf(stderr, "%s: %s\n", name, why.c_str());
+        if (window_asked_for) {
+            std::fprintf(stderr, "%s: %s\n", name, why.c_str());
+            return nullptr;
+        }
         display = display_surroundings().terminals ? Display::terminal : Display::headless;
+        std::fprintf(stderr, "%s: %s; running %s\n", name, why.c_str(),
+                     display == Display::terminal ? "in the terminal" : "headless");
     }
     if (display == Display::terminal) {
         if (std::unique_ptr<Host> h = make_terminal_host(name, &why)) return h;
@@ -97,7 +104,12 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
 
     Display display =
         choose_display(options.display, !options.screenshot.empty(), display_surroundings());
-    std::unique_ptr<Host> h = make_host(display, name);
+    std::unique_ptr<Host> h = make_host(display, options.display == Display::window, name);
+    if (h == nullptr) {
+        trace("exit 2");
+        if (!options.trace.empty()) set_trace_file("");
+        return 2;
+    }
     machine_reset(options.machine);
     SessionSettings settings;
     settings.name = name;

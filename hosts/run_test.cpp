@@ -362,16 +362,19 @@ TEST_F(RunTest, a_terminal_display_without_a_terminal_runs_headless_with_a_note)
 
 // ---- The trace -------------------------------------------------------------------
 
-TEST_F(RunTest, the_trace_holds_key_waits_the_keys_delivered_screenshots_and_the_exit) {
+TEST_F(RunTest, the_trace_holds_key_waits_the_keys_typed_and_delivered_screenshots_and_the_exit) {
     Outcome r = run({"--trace=" + at("t.log"), "--screenshot=" + at("s.txt"), "--keys=a,!b"},
                 paint_then_read_twice);
     ASSERT_EQ(r.code, 0) << r.err;
     std::string trace = read_file(dir / "t.log");
+    // Both keys enter the queue at the one wait; the program takes them in turn.
     const char* expected[] = {
         "screenshot ",
         "key wait",
+        "key typed ch=0x61 scan=0x1E shift=0x00",
+        "key typed ch=0x62 scan=0x30 shift=0x00",
         "key delivered ch=0x61 scan=0x1E shift=0x00",
-        "key typed ahead ch=0x62 scan=0x30 shift=0x00",
+        "key delivered ch=0x62 scan=0x30 shift=0x00",
         "exit 0",
     };
     size_t at_pos = 0;

@@ -7,14 +7,6 @@
 
 namespace pc {
 
-namespace {
-
-void trace_key(const char* what, const Key& k) {
-    trace("%s ch=0x%02X scan=0x%02X shift=0x%02X", what, k.ch, k.scan, k.shift);
-}
-
-}  // namespace
-
 Session::Session(Host& shown_on, SessionSettings settings)
     : host_(shown_on), settings_(std::move(settings)) {}
 
@@ -39,14 +31,12 @@ void Session::take_screenshot() {
     }
 }
 
-// Types the typed-ahead keys that follow in the script.
+// Types the typed-ahead keys that follow in the script. The queue traces
+// every key as it enters and as the program takes it.
 void Session::type_ahead() {
     const KeyScript& keys = settings_.keys;
-    while (next_key_ < keys.size() && keys[next_key_].ahead) {
-        const Key& k = keys[next_key_++].key;
-        key_push(k);
-        trace_key("key typed ahead", k);
-    }
+    while (next_key_ < keys.size() && keys[next_key_].ahead)
+        key_push(keys[next_key_++].key);
 }
 
 bool Session::end_run() {
@@ -60,14 +50,11 @@ void Session::wait_for_key() {
     trace("key wait");
     const KeyScript& keys = settings_.keys;
     if (next_key_ < keys.size()) {
-        const Key& k = keys[next_key_++].key;
-        key_push(k);
-        trace_key("key delivered", k);
+        key_push(keys[next_key_++].key);
         type_ahead();
         return;
     }
     host_.wait_for_key();
-    if (key_available()) trace_key("key delivered", key_peek());
 }
 
 }  // namespace pc

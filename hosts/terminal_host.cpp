@@ -22,14 +22,12 @@
 #include "pc/machine.h"
 #include "hosts/terminal_host_keys.h"
 #include "hosts/terminal_host_paint.h"
+#include "hosts/terminfo.h"
 
 namespace pc {
 
 namespace {
 
-// How long the bytes of one escape sequence may take to arrive; a lone Esc
-// is the Esc key once this has passed.
-constexpr long escape_wait_ms = 40;
 // While the program paints, the terminal is brought up to date at most this
 // often: a terminal takes its output more slowly than a window.
 constexpr long paint_interval_ms = 40;
@@ -37,7 +35,6 @@ constexpr long poll_interval_ms = 4;
 constexpr unsigned longest_tone_ms = 2000;
 // Console output held back while the screen is shown; past this it is cut.
 constexpr size_t console_limit = 65536;
-constexpr size_t input_size = 256;
 
 constexpr char enter_alternate[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char enter_plain[] = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
@@ -199,7 +196,8 @@ void terminal_size(unsigned* columns, unsigned* rows) {
 
 class TerminalHost : public Host {
   public:
-    explicit TerminalHost(const char* name) : name_(name) {}
+    TerminalHost(const char* name, ColourDepth depth)
+        : name_(name), depth_(depth), input_(escape_wait_from(std::getenv("ESCDELAY"))) {}
     ~TerminalHost() override { give_back(); }
 
     void start() override;
@@ -223,22 +221,21 @@ class TerminalHost : public Host {
     void decode_input();
 
     const char* name_;
+    ColourDepth depth_;
     bool taken_ = false;
     Frame frame_;
     uint16_t cells_[25][80] = {};
     uint64_t shown_generation_ = ~uint64_t(0);
     long last_paint_ = 0;
     long last_poll_ = 0;
-    uint8_t input_[input_size] = {};
-    size_t input_length_ = 0;
-    long last_input_ = 0;
+    TerminalInput input_;
     bool input_gone_ = false;
     unsigned closing_escs_ = 0;
 };
 
 void TerminalHost::start() {
     closing_escs_ = 0;
-    input_length_ = 0;
+    input_.clear();
     input_gone_ = false;
     terminal.interrupts = 0;
     terminal.console_length = 0;
@@ -270,8 +267,7 @@ void TerminalHost::take() {
     taken_ = true;
     unsigned columns, rows;
     terminal_size(&columns, &rows);
-    const char* term = std::getenv("TERM");
-    painter_reset(columns, rows, colour_depth_from(term, std::getenv("COLORTERM")), terminal_write);
+    painter_reset(columns, rows, depth_, terminal_write);
     shown_generation_ = ~uint64_t(0);
 }
 
@@ -354,9 +350,7 @@ void TerminalHost::follow_signals() {
         terminal.resized = 0;
         unsigned columns, rows;
         terminal_size(&columns, &rows);
-        painter_reset(columns, rows,
-                      colour_depth_from(std::getenv("TERM"), std::getenv("COLORTERM")),
-                      terminal_write);
+        painter_reset(columns, rows, depth_, terminal_write);
         terminal_write("\x1b[0m\x1b[2J", 8);
         paint();
     }
@@ -364,24 +358,13 @@ void TerminalHost::follow_signals() {
 
 // ---- Keys ------------------------------------------------------------------------
 
+// Every key the bytes read so far complete goes into the keyboard queue, a
+// whole burst at once; the start of a sequence stays for the next read.
 void TerminalHost::decode_input() {
-    bool more_may_come = now_ms() - last_input_ < escape_wait_ms;
-    size_t pos = 0;
-    while (pos < input_length_) {
-        Key key;
-        size_t used = 0;
-        Decoded d =
-            decode_terminal_key(input_ + pos, input_length_ - pos, more_may_come, &key, &used);
-        if (d == Decoded::incomplete) {
-            // A sequence longer than the buffer is no key: drop its first byte.
-            if (pos == 0 && input_length_ == input_size) pos = 1;
-            break;
-        }
-        if (d == Decoded::key && !closing()) key_push(key);
-        pos += std::max<size_t>(used, 1);
-    }
-    std::memmove(input_, input_ + pos, input_length_ - pos);
-    input_length_ -= pos;
+    long now = now_ms();
+    Key key;
+    while (input_.next_key(now, &key))
+        if (!closing()) key_push(key);
 }
 
 // Waits up to timeout_ms (-1: as long as it takes) for input or a signal,
@@ -397,10 +380,9 @@ void TerminalHost::read_input(int timeout_ms) {
     }
     if (input_gone_) return;
     if (fds[1].revents & POLLIN) {
-        ssize_t r = read(terminal.in, input_ + input_length_, input_size - input_length_);
+        ssize_t r = read(terminal.in, input_.space(), input_.space_left());
         if (r > 0) {
-            input_length_ += size_t(r);
-            last_input_ = now_ms();
+            input_.added(size_t(r), now_ms());
         } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
             input_gone_ = true;
         }
@@ -430,12 +412,9 @@ void TerminalHost::wait_for_key() {
             type_closing_esc();
             return;
         }
-        int timeout = -1;
-        if (input_length_ > 0) {
-            long left = escape_wait_ms - (now_ms() - last_input_);
-            timeout = int(std::max(0L, left)) + 1;
-        }
-        read_input(timeout);
+        // Until a sequence begun is decided, else as long as it takes.
+        long left = input_.wait_left(now_ms());
+        read_input(left < 0 ? -1 : int(left) + 1);
         decode_input();
         follow_signals();
         paint_if_due(true);
@@ -473,6 +452,9 @@ std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error) {
         *error = "the terminal display needs standard input and output on a terminal";
         return nullptr;
     }
+    const char* term = std::getenv("TERM");
+    TerminalAbilities abilities;
+    if (!terminal_abilities(term, &abilities, error)) return nullptr;
     terminal.in = STDIN_FILENO;
     terminal.out = STDOUT_FILENO;
     if (tcgetattr(terminal.in, &terminal.saved) != 0) {
@@ -483,11 +465,11 @@ std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error) {
         *error = std::string("cannot use the terminal: ") + std::strerror(errno);
         return nullptr;
     }
-    const char* term = std::getenv("TERM");
-    terminal.alternate = term == nullptr || std::strcmp(term, "linux") != 0;
+    terminal.alternate = std::strcmp(term, "linux") != 0;
     terminal.owned = 0;
     terminal.installed = 0;
-    return std::make_unique<TerminalHost>(name);
+    ColourDepth depth = colour_depth_from(term, std::getenv("COLORTERM"), abilities.colours);
+    return std::make_unique<TerminalHost>(name, depth);
 }
 
 } // namespace pc

@@ -1,5 +1,8 @@
 #include "hosts/terminal_host_keys.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "hosts/cp437.h"
 #include "hosts/keyscript.h"
 #include "hosts/window_host_keys.h"
@@ -313,6 +316,47 @@ Decoded decode_terminal_key(const uint8_t* b, size_t n, bool more, Key* key, siz
     if (b[0] >= 0x80) return decode_utf8(b, n, more, key, used);
     *used = 1;
     return byte_key(b[0], HeldKeys{}, key) ? Decoded::key : Decoded::skipped;
+}
+
+long escape_wait_from(const char* escdelay) {
+    if (escdelay == nullptr || *escdelay == 0) return escape_wait_default_ms;
+    long ms = 0;
+    for (const char* c = escdelay; *c != 0; ++c) {
+        if (*c < '0' || *c > '9') return escape_wait_default_ms;
+        ms = std::min(ms * 10 + (*c - '0'), escape_wait_longest_ms);
+    }
+    return std::max(ms, 1L);
+}
+
+void TerminalInput::added(size_t count, long now_ms) {
+    if (count == 0) return;
+    length_ += std::min(count, space_left());
+    last_read_ms_ = now_ms;
+}
+
+bool TerminalInput::next_key(long now_ms, Key* key) {
+    bool more_may_come = now_ms - last_read_ms_ < escape_wait_ms_;
+    size_t pos = 0;
+    bool found = false;
+    while (pos < length_ && !found) {
+        size_t used = 0;
+        Decoded d = decode_terminal_key(bytes_ + pos, length_ - pos, more_may_come, key, &used);
+        if (d == Decoded::incomplete) {
+            // A sequence longer than the buffer is no key: drop its first byte.
+            if (pos == 0 && length_ == capacity) pos = 1;
+            break;
+        }
+        found = d == Decoded::key;
+        pos += std::max<size_t>(used, 1);
+    }
+    std::memmove(bytes_, bytes_ + pos, length_ - pos);
+    length_ -= pos;
+    return found;
+}
+
+long TerminalInput::wait_left(long now_ms) const {
+    if (length_ == 0) return -1;
+    return std::max(0L, escape_wait_ms_ - (now_ms - last_read_ms_));
 }
 
 } // namespace pc

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,91 @@ TEST(TerminalKeys, unknown_sequences_and_stray_bytes_are_skipped_whole) {
         EXPECT_GE(used, 1u);
         EXPECT_LE(used, s.size());
     }
+}
+
+// ---- The bytes between reads -------------------------------------------------------
+
+struct Read {
+    long at_ms;
+    const char* bytes;
+};
+
+// The keys that come out of the reads, each looked for at the moment given.
+std::vector<uint8_t> scans_from(const std::vector<Read>& reads, long look_at_ms) {
+    pc::TerminalInput input(100);
+    std::vector<uint8_t> scans;
+    Key k;
+    for (const Read& r : reads) {
+        size_t n = std::strlen(r.bytes);
+        std::memcpy(input.space(), r.bytes, n);
+        input.added(n, r.at_ms);
+        while (input.next_key(r.at_ms, &k))
+            scans.push_back(k.scan);
+    }
+    while (input.next_key(look_at_ms, &k))
+        scans.push_back(k.scan);
+    return scans;
+}
+
+TEST(TerminalInput, a_burst_of_keys_in_one_read_gives_every_key_at_once) {
+    EXPECT_EQ(scans_from({{0, "\x1b[B\x1b[B\r"}}, 0), (std::vector<uint8_t>{0x50, 0x50, 0x1C}));
+    EXPECT_EQ(scans_from({{0, "\x1b[6~\x1b[6~"}}, 0), (std::vector<uint8_t>{0x51, 0x51}));
+}
+
+TEST(TerminalInput, a_sequence_split_across_reads_is_completed_by_the_next_read) {
+    const std::vector<Read> cases[] = {
+        {{0, "\x1b"}, {60, "[B"}},           // the Esc alone, then the rest
+        {{0, "\x1b["}, {99, "B"}},           // just within the wait
+        {{0, "\x1b[6"}, {50, "~"}},          // PgDn
+        {{0, "\x1b[B\x1b[1;"}, {30, "2B"}},  // a key, then half of Shift-Down
+    };
+    for (const auto& reads : cases) {
+        SCOPED_TRACE(testing::PrintToString(reads.back().bytes));
+        std::vector<uint8_t> scans = scans_from(reads, reads.back().at_ms);
+        ASSERT_FALSE(scans.empty());
+        EXPECT_EQ(scans.back(), reads.back().bytes[0] == '~' ? 0x51 : 0x50);
+        EXPECT_EQ(scans.size(), std::strlen(reads.front().bytes) > 3 ? 2u : 1u);
+    }
+}
+
+TEST(TerminalInput, a_lone_esc_is_the_esc_key_once_the_wait_has_passed) {
+    pc::TerminalInput input(100);
+    Key k;
+    input.space()[0] = 0x1B;
+    input.added(1, 1000);
+    EXPECT_FALSE(input.next_key(1050, &k));
+    EXPECT_EQ(input.wait_left(1050), 50);
+    EXPECT_EQ(input.wait_left(1200), 0);
+    ASSERT_TRUE(input.next_key(1100, &k));
+    EXPECT_EQ(k.ch, 27);
+    EXPECT_EQ(k.scan, 0x01);
+    EXPECT_EQ(input.wait_left(1100), -1);
+    // Bytes of a sequence that came too late are keys of their own.
+    std::memcpy(input.space(), "[B", 2);
+    input.added(2, 1300);
+    ASSERT_TRUE(input.next_key(1300, &k));
+    EXPECT_EQ(k.ch, '[');
+}
+
+TEST(TerminalInput, escdelay_sets_the_wait_within_bounds) {
+    EXPECT_EQ(pc::escape_wait_from(nullptr), pc::escape_wait_default_ms);
+    EXPECT_EQ(pc::escape_wait_from(""), pc::escape_wait_default_ms);
+    EXPECT_EQ(pc::escape_wait_from("25"), 25);
+    EXPECT_EQ(pc::escape_wait_from("0"), 1);
+    EXPECT_EQ(pc::escape_wait_from("99999999999999999999"), pc::escape_wait_longest_ms);
+    EXPECT_EQ(pc::escape_wait_from("-5"), pc::escape_wait_default_ms);
+    EXPECT_EQ(pc::escape_wait_from("1s"), pc::escape_wait_default_ms);
+}
+
+TEST(TerminalInput, a_full_buffer_of_one_unfinished_sequence_is_no_key) {
+    pc::TerminalInput input(100);
+    std::string s = "\x1b[" + std::string(pc::TerminalInput::capacity - 2, '1');
+    std::memcpy(input.space(), s.data(), s.size());
+    input.added(s.size(), 0);
+    EXPECT_EQ(input.space_left(), 0u);
+    Key k;
+    EXPECT_FALSE(input.next_key(0, &k));
+    EXPECT_EQ(input.space_left(), 1u);  // the Esc dropped; room to read on
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "hosts/cp437.h"
 #include "hosts/window_host_layout.h"
-#include <cstdlib>
 
 namespace pc {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr size_t out_size = 16384;
 constexpr char32_t upper_half = U'\u2580';
+constexpr char32_t lower_half = U'\u2584';
+constexpr char32_t full_block = U'\u2588';
 constexpr char32_t unknown_cell = 0xFFFFFFFF;
 
 struct Painter {
@@ -137,16 +140,21 @@ void put_colour(TermColour c, bool background) {
     case ColourDepth::basic16:
         put_colour(nearest_basic(r, g, b), background);
         return;
+    case ColourDepth::monochrome:
+        return; // its cells carry no colour
     }
     put(s);
 }
 
 void set_pen(const TermCell& cell) {
     if (painter.pen_known && painter.pen.fg == cell.fg && painter.pen.bg == cell.bg &&
-        painter.pen.underline == cell.underline)
+        painter.pen.underline == cell.underline && painter.pen.bold == cell.bold &&
+        painter.pen.reverse == cell.reverse)
         return;
     put("\x1b[0");
+    if (cell.bold) put(";1");
     if (cell.underline) put(";4");
+    if (cell.reverse) put(";7");
     put_colour(cell.fg, false);
     put_colour(cell.bg, true);
     put("m");
@@ -218,6 +226,35 @@ TermCell text_cell(uint16_t value, bool mono) {
     return cell;
 }
 
+// How bright one of the 16 colours looks, 0 to 255.
+unsigned brightness(TermColour c) {
+    const uint8_t* rgb = basic_rgb[c & 15];
+    return (299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2]) / 1000;
+}
+
+// A cell of the 16 colours as a screen without colours shows it: the lighter
+// of its two colours is the ink, so light paper is reverse video; a bright
+// foreground is bold; ink and paper alike hide the character, as on the
+// screen.
+TermCell without_colour(const TermCell& cell) {
+    TermCell plain;
+    plain.ch = cell.ch;
+    plain.underline = cell.underline;
+    if (cell.fg == cell.bg) {
+        plain.ch = U' ';
+        plain.underline = false;
+        return plain;
+    }
+    plain.reverse = brightness(cell.bg) > brightness(cell.fg);
+    plain.bold = !plain.reverse && (cell.fg & 8) != 0;
+    return plain;
+}
+
+bool lit(TermColour rgb) {
+    unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return 299 * r + 587 * g + 114 * b >= 128 * 1000;
+}
+
 // The average colour of the frame's pixels in [x0, x1) x [y0, y1).
 TermColour average(const Frame& f, unsigned x0, unsigned x1, unsigned y0, unsigned y1) {
     unsigned long sum[3] = {0, 0, 0};
@@ -265,8 +302,11 @@ void paint_text_screen(const uint16_t cells[25][80], bool mono) {
     unsigned rows = std::min(25u, painter.rows);
     unsigned columns = std::min(80u, painter.columns);
     for (unsigned r = 0; r < rows; ++r)
-        for (unsigned c = 0; c < columns; ++c)
-            painter.want[r][c] = text_cell(cells[r][c], mono);
+        for (unsigned c = 0; c < columns; ++c) {
+            TermCell cell = text_cell(cells[r][c], mono);
+            painter.want[r][c] =
+                painter.depth == ColourDepth::monochrome ? without_colour(cell) : cell;
+        }
     write_differences();
 }
 
@@ -300,7 +340,12 @@ void paint_graphics_screen(const Frame& frame) {
             TermColour upper = pixel(x, 2 * r);
             TermColour lower = 2 * r + 1 < height ? pixel(x, 2 * r + 1) : term_default;
             TermCell& cell = painter.want[top + r][left + x];
-            if (upper == lower)
+            if (painter.depth == ColourDepth::monochrome) {
+                // The lit pixels of the two as block characters.
+                bool up = lit(upper), down = lower != term_default && lit(lower);
+                cell = TermCell{};
+                cell.ch = up ? (down ? full_block : upper_half) : (down ? lower_half : U' ');
+            } else if (upper == lower)
                 cell = TermCell{U' ', upper, upper, false};
             else
                 cell = TermCell{upper_half, upper, lower, false};
@@ -309,7 +354,8 @@ void paint_graphics_screen(const Frame& frame) {
     write_differences();
 }
 
-ColourDepth colour_depth_from(const char* term, const char* colorterm) {
+ColourDepth colour_depth_from(const char* term, const char* colorterm, int terminfo_colours) {
+    if (terminfo_colours < 8) return ColourDepth::monochrome;
     if (colorterm != nullptr &&
         (std::strstr(colorterm, "truecolor") || std::strstr(colorterm, "24bit")))
         return ColourDepth::truecolor;

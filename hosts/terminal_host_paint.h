@@ -3,7 +3,9 @@
 // from what the terminal shows. Text screens become 80 x 25 cells in the
 // terminal's own colours with code page 437 as Unicode; graphics screens
 // become half-block cells (two pixels a cell), reduced to fit the terminal at
-// the monitor's 4:3 shape.
+// the monitor's 4:3 shape. A terminal without colours gets the attributes of
+// a monochrome screen instead (bright, underline, reverse) and graphics as
+// block characters of the lit pixels.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,7 @@
 
 namespace pc {
 
-enum class ColourDepth : uint8_t { basic16, palette256, truecolor };
+enum class ColourDepth : uint8_t { monochrome, basic16, palette256, truecolor };
 
 // A colour as the painter writes it: one of the terminal's 16 colours
 // (0 black, 1 red, ... 7 white, 8..15 bright), an RGB value with
@@ -27,6 +29,8 @@ struct TermCell {
     TermColour fg = term_default;
     TermColour bg = term_default;
     bool underline = false;
+    bool bold = false;
+    bool reverse = false;
     bool operator==(const TermCell&) const = default;
 };
 
@@ -50,8 +54,10 @@ void paint_graphics_screen(const Frame& frame);
 // What the painter believes cell (column, row) shows.
 TermCell painter_cell(unsigned column, unsigned row);
 
-// The colour depth a terminal offers by its environment: 24-bit colour when
-// COLORTERM says so, 16 colours on the Linux console, else 256.
-ColourDepth colour_depth_from(const char* term, const char* colorterm);
+// The colour depth a terminal offers: none when its terminfo entry names
+// fewer than 8 colours; else 24-bit colour when COLORTERM says so, 16 colours
+// on the Linux console, and 256 otherwise (tmux and screen translate those
+// for the terminal they run in).
+ColourDepth colour_depth_from(const char* term, const char* colorterm, int terminfo_colours);
 
 } // namespace pc

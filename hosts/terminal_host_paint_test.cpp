@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -123,10 +125,84 @@ TEST_F(TerminalPaint, colours_are_written_in_the_depth_the_terminal_offers) {
     pc::paint_graphics_screen(two_colour_frame(320, 200));
     EXPECT_NE(written.find("\x1b[0;31;41m"), std::string::npos);
     EXPECT_NE(written.find("\x1b[0;34;44m"), std::string::npos);
-    EXPECT_EQ(pc::colour_depth_from("xterm-256color", "truecolor"), pc::ColourDepth::truecolor);
-    EXPECT_EQ(pc::colour_depth_from("linux", nullptr), pc::ColourDepth::basic16);
-    EXPECT_EQ(pc::colour_depth_from("screen", nullptr), pc::ColourDepth::palette256);
-    EXPECT_EQ(pc::colour_depth_from(nullptr, nullptr), pc::ColourDepth::palette256);
+    EXPECT_EQ(pc::colour_depth_from("xterm-256color", "truecolor", 256),
+              pc::ColourDepth::truecolor);
+    EXPECT_EQ(pc::colour_depth_from("linux", nullptr, 8), pc::ColourDepth::basic16);
+    EXPECT_EQ(pc::colour_depth_from("screen", nullptr, 8), pc::ColourDepth::palette256);
+    EXPECT_EQ(pc::colour_depth_from("xterm", "truecolor", 8), pc::ColourDepth::truecolor);
+    // No colours in the entry: none, whatever COLORTERM says.
+    EXPECT_EQ(pc::colour_depth_from("vt100", "truecolor", 0), pc::ColourDepth::monochrome);
+    EXPECT_EQ(pc::colour_depth_from("vt220", nullptr, 0), pc::ColourDepth::monochrome);
+}
+
+// Writes no colour at all: SGR 30-48 and 90-107 set colours (39 and 49 are
+// the terminal's own).
+bool has_colour_escape(const std::string& out) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::string params = out.substr(at + 2, end - at - 2) + ";";
+        for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+            int n = std::atoi(params.substr(p, q - p).c_str());
+            bool default_colour = n == 39 || n == 49;
+            if (!default_colour && ((n >= 30 && n <= 49) || (n >= 90 && n <= 107))) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(TerminalPaint, a_terminal_without_colours_gets_monochrome_attributes_for_colour_text) {
+    pc::painter_reset(80, 25, pc::ColourDepth::monochrome, to_string);
+    cells[0][0] = 0x1F41;  // bright white on blue: bright
+    cells[0][1] = 0x7041;  // black on white: reverse
+    cells[0][2] = 0x2041;  // black on green, the message line: reverse
+    cells[0][3] = 0x0741;  // white on black: plain
+    cells[0][4] = 0x4441;  // red on red: hidden
+    cells[0][5] = 0x0F41;  // bright white on black: bright
+    pc::paint_text_screen(cells, false);
+    TermCell bold{U'A'}, reverse{U'A'}, plain{U'A'};
+    bold.bold = true;
+    reverse.reverse = true;
+    EXPECT_EQ(pc::painter_cell(0, 0), bold);
+    EXPECT_EQ(pc::painter_cell(1, 0), reverse);
+    EXPECT_EQ(pc::painter_cell(2, 0), reverse);
+    EXPECT_EQ(pc::painter_cell(3, 0), plain);
+    EXPECT_EQ(pc::painter_cell(4, 0), TermCell{});
+    EXPECT_EQ(pc::painter_cell(5, 0), bold);
+    EXPECT_NE(written.find("\x1b[0;1mA"), std::string::npos) << written;
+    EXPECT_NE(written.find("\x1b[0;7mA"), std::string::npos) << written;
+    EXPECT_FALSE(has_colour_escape(written)) << written;
+
+    // A monochrome adapter's own attributes: underline and bright stay.
+    written.clear();
+    cells[0][0] = 0x0141;
+    cells[0][1] = 0x0941;
+    pc::paint_text_screen(cells, true);
+    TermCell underline{U'A'};
+    underline.underline = true;
+    EXPECT_EQ(pc::painter_cell(0, 0), underline);
+    underline.bold = true;
+    EXPECT_EQ(pc::painter_cell(1, 0), underline);
+    EXPECT_FALSE(has_colour_escape(written)) << written;
+}
+
+TEST_F(TerminalPaint, a_terminal_without_colours_draws_graphics_as_blocks_of_the_lit_pixels) {
+    pc::painter_reset(80, 30, pc::ColourDepth::monochrome, to_string);
+    // 640 x 480 on 80 x 30 cells: 8 x 8 pixels a half cell. White above row
+    // 248 (cell row 15's upper half), black below; white again from row 400.
+    pc::Frame f;
+    f.width = 640;
+    f.height = 480;
+    f.rgb.assign(640 * 480 * 3, 0);
+    for (unsigned y = 0; y < 480; ++y)
+        if (y < 248 || y >= 400) std::fill_n(f.rgb.begin() + y * 640 * 3, 640 * 3, 0xFF);
+    pc::paint_graphics_screen(f);
+    EXPECT_EQ(pc::painter_cell(40, 0).ch, U'\u2588');   // both halves lit
+    EXPECT_EQ(pc::painter_cell(40, 15).ch, U'\u2580');  // the upper half
+    EXPECT_EQ(pc::painter_cell(40, 20).ch, U' ');
+    EXPECT_EQ(pc::painter_cell(40, 25).ch, U'\u2588');
+    EXPECT_EQ(pc::painter_cell(40, 15).fg, pc::term_default);
+    EXPECT_FALSE(has_colour_escape(written)) << written;
 }
 
 TEST_F(TerminalPaint, after_invalidation_every_cell_is_written_again) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,19 +49,51 @@ class TerminalHost : public testing::Test {
         return out;
     }
 
-    // Starts program in a detached 100 x 30 pane, in the test's directory.
-    void start(const char* program, std::vector<std::string> args) {
-        std::vector<std::string> command{
-            "new-session", "-d",    "-s", "t",
-            "-x",          "100",   "-y", "30",
-            "-c",          dir_,    "--", "sh",
-            "-c",          wrapper, "sh", std::string(NX_BIN_DIR) + "/" + program};
+    // Starts program in a detached 100 x 30 pane, in the test's directory;
+    // env_words (env's NAME=VALUE and -u NAME) change its environment.
+    void start(const char* program, std::vector<std::string> args,
+               const std::vector<std::string>& env_words = {}) {
+        std::vector<std::string> command{"new-session", "-d", "-s", "t",  "-x", "100",   "-y", "30",
+                                         "-c",          dir_, "--", "sh", "-c", wrapper, "sh"};
+        if (!env_words.empty()) {
+            command.push_back(find_tool("env"));
+            command.insert(command.end(), env_words.begin(), env_words.end());
+        }
+        command.push_back(std::string(NX_BIN_DIR) + "/" + program);
         command.insert(command.end(), args.begin(), args.end());
         tmux(command);
         started_ = true;
     }
 
+    unsigned count_in_trace(const std::string& what) const {
+        std::string trace = read_file(dir_ + "/trace.txt");
+        unsigned n = 0;
+        for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    bool traced(const std::string& what, unsigned times = 1) const {
+        return wait_until([&] { return count_in_trace(what) >= times; }, 15);
+    }
+
+    // A capture of a 320 x 200 screen in 256 colours: white above, black below.
+    std::string two_colour_capture() {
+        std::vector<uint8_t> pixels(320 * 200, 0);
+        for (size_t i = 320 * 100; i < pixels.size(); ++i)
+            pixels[i] = 1;
+        std::string png = dir_ + "/two.png", scr = dir_ + "/two.scr";
+        EXPECT_TRUE(write_indexed_png(png, 320, 200, pixels, {255, 255, 255, 0, 0, 0}));
+        EXPECT_EQ(run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png,
+                            "--screen-type=11", scr},
+                           env(), nullptr, dir_),
+                  0);
+        return scr;
+    }
+
     std::string screen() { return tmux({"capture-pane", "-p", "-t", "t"}); }
+    // With the lines the terminal wrapped joined again.
+    std::string joined_screen() { return tmux({"capture-pane", "-p", "-J", "-t", "t"}); }
 
     bool shows(const std::string& text) {
         return wait_until([&] { return screen().find(text) != std::string::npos; }, 15);
@@ -283,6 +316,206 @@ TEST_F(TerminalHost, what_the_format_program_writes_stays_off_the_picture_and_on
     EXPECT_NE(after.find("QVB-WORDS to stdout"), std::string::npos) << after;
     EXPECT_NE(after.find("QVB-WORDS to stderr"), std::string::npos) << after;
     EXPECT_FALSE(fs::exists(dir_ + "/view.dat"));
+    expect_terminal_given_back();
+}
+
+// ---- Keys in bursts and in pieces --------------------------------------------------
+
+TEST_F(TerminalHost, every_key_of_a_burst_is_traced_as_it_is_typed_and_as_the_program_takes_it) {
+    start("hotkey", {"--display=terminal", "--trace=" + dir_ + "/trace.txt"});
+    ASSERT_TRUE(shows("Esc to cancel"));
+    tmux({"send-keys", "-t", "t", "Down", "Down", "Enter"});  // one write of three keys
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(read_file(dir_ + "/HotKey.cnf"), std::string("\x90\x19\x02", 3));  // the third item
+    const char* down = "ch=0x00 scan=0x50 shift=0x00";
+    const char* enter = "ch=0x0D scan=0x1C shift=0x00";
+    EXPECT_EQ(count_in_trace(std::string("key typed ") + down), 2u);
+    EXPECT_EQ(count_in_trace(std::string("key delivered ") + down), 2u);
+    EXPECT_EQ(count_in_trace(std::string("key typed ") + enter), 1u);
+    EXPECT_EQ(count_in_trace(std::string("key delivered ") + enter), 1u);
+    EXPECT_EQ(count_in_trace("key typed"), 3u) << read_file(dir_ + "/trace.txt");
+}
+
+TEST_F(TerminalHost, the_page_viewer_given_two_pgdn_at_once_shows_the_third_page_and_traces_both) {
+    // Three pages, each with stripes of its own width, so that each page's
+    // view differs from the others'.
+    std::vector<std::string> pages;
+    for (int p = 1; p <= 3; ++p) {
+        std::string pbm = "P1\n64 64\n";
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x)
+                pbm += (x / (4 * p)) % 2 ? "1 " : "0 ";
+            pbm += "\n";
+        }
+        pages.push_back(dir_ + "/page" + std::to_string(p) + ".pbm");
+        std::ofstream(pages.back()) << pbm;
+    }
+    std::string dcx = dir_ + "/three.dcx";
+    std::vector<std::string> make{std::string(NX_BIN_DIR) + "/dcxmake", dcx};
+    make.insert(make.end(), pages.begin(), pages.end());
+    ASSERT_EQ(run_tool(make, env(), nullptr, dir_), 0);
+    // What the third page looks like: the screen at the third wait of a
+    // headless run that pages down twice.
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless",
+                        "--keys=PgDn,PgDn", "--screenshot=" + dir_ + "/ref%d.png", dcx},
+                       env(), nullptr, dir_),
+              0);
+    RgbImage first, third;
+    ASSERT_TRUE(read_png_rgb(dir_ + "/ref0.png", &first));
+    ASSERT_TRUE(read_png_rgb(dir_ + "/ref2.png", &third));
+    ASSERT_NE(first.rgb, third.rgb);
+
+    start("nxview", {"--display=terminal", "--trace=" + dir_ + "/trace.txt",
+                     "--screenshot=" + dir_ + "/shot.png", dcx});
+    ASSERT_TRUE(traced("key wait"));
+    tmux({"send-keys", "-t", "t", "NPage", "NPage"});
+    const char* pgdn = "ch=0x00 scan=0x51 shift=0x00";
+    ASSERT_TRUE(traced(std::string("key delivered ") + pgdn, 2)) << read_file(dir_ + "/trace.txt");
+    // The screen the program waits on after both.
+    std::string trace = read_file(dir_ + "/trace.txt");
+    unsigned waits_after = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            trace = read_file(dir_ + "/trace.txt");
+            size_t last_key = trace.rfind("key delivered");
+            waits_after = 0;
+            for (size_t at = trace.find("key wait", last_key); at != std::string::npos;
+                 at = trace.find("key wait", at + 1))
+                ++waits_after;
+            return waits_after > 0;
+        },
+        15))
+        << trace;
+    RgbImage shown;
+    ASSERT_TRUE(read_png_rgb(dir_ + "/shot.png", &shown));
+    EXPECT_TRUE(shown.rgb == third.rgb) << "not the third page";
+    EXPECT_EQ(count_in_trace(std::string("key typed ") + pgdn), 2u);
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(TerminalHost, an_escape_sequence_in_two_pieces_is_one_key_and_a_lone_esc_is_esc) {
+    // A long escape wait, so that the pause between the pieces, however the
+    // machine is loaded, stays well inside it.
+    start("hotkey", {"--display=terminal", "--trace=" + dir_ + "/trace.txt"}, {"ESCDELAY=3000"});
+    ASSERT_TRUE(shows("Esc to cancel"));
+    ASSERT_TRUE(traced("key wait"));
+    tmux({"send-keys", "-t", "t", "-H", "1b", "5b"});  // ESC [
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux({"send-keys", "-t", "t", "-H", "42"});  // B: Down
+    ASSERT_TRUE(traced("key delivered ch=0x00 scan=0x50 shift=0x00"))
+        << read_file(dir_ + "/trace.txt");
+    ASSERT_TRUE(traced("key wait", 2));
+    EXPECT_EQ(count_in_trace("key typed"), 1u) << read_file(dir_ + "/trace.txt");
+
+    tmux({"send-keys", "-t", "t", "-H", "1b"});  // Esc alone
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(count_in_trace("key delivered ch=0x1B scan=0x01 shift=0x00"), 1u)
+        << read_file(dir_ + "/trace.txt");
+    EXPECT_EQ(count_in_trace("key typed"), 2u);
+    EXPECT_FALSE(fs::exists(dir_ + "/HotKey.cnf"));  // Esc cancels
+}
+
+// ---- What the terminal can do ---------------------------------------------------------
+
+// Whether the pane's cells carry a colour: SGR 30-48 and 90-107 in what
+// capture-pane writes for them (39 and 49 are the terminal's own colours).
+bool has_colour_escape(const std::string& out) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::string params = out.substr(at + 2, end - at - 2) + ";";
+        for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+            int n = std::atoi(params.substr(p, q - p).c_str());
+            bool default_colour = n == 39 || n == 49;
+            if (!default_colour && ((n >= 30 && n <= 49) || (n >= 90 && n <= 107))) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(TerminalHost, a_terminal_without_colours_gets_no_colour_escapes) {
+    start("hotkey", {"--display=terminal"}, {"TERM=vt100", "COLORTERM=truecolor"});
+    ASSERT_TRUE(shows("Esc to cancel")) << screen();
+    std::string cells = tmux({"capture-pane", "-p", "-e", "-t", "t"});
+    EXPECT_FALSE(has_colour_escape(cells)) << cells;
+    EXPECT_NE(cells.find("\x1b[7m"), std::string::npos) << cells;  // the chosen item, reversed
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(status(), 0);
+    expect_terminal_given_back();
+
+    tmux({"kill-server"});
+    fs::remove(dir_ + "/after.txt");
+    std::string scr = two_colour_capture();
+    start("nxview", {"--display=terminal", "--trace=" + dir_ + "/trace.txt", scr}, {"TERM=vt100"});
+    ASSERT_TRUE(traced("key wait"));
+    ASSERT_TRUE(shows("\u2588\u2588\u2588\u2588")) << screen();  // white is lit, black is not
+    cells = tmux({"capture-pane", "-p", "-e", "-t", "t"});
+    EXPECT_FALSE(has_colour_escape(cells)) << cells;
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(TerminalHost, a_terminal_that_cannot_move_its_cursor_runs_the_program_headless) {
+    const char* terms[] = {"TERM=dumb", "TERM=no-such-terminal-anywhere"};
+    for (const char* term : terms) {
+        SCOPED_TRACE(term);
+        start("hotkey", {"--display=terminal"}, {term});
+        ASSERT_TRUE(ended()) << screen();  // headless: Esc typed at the first wait
+        EXPECT_EQ(status(), 0);
+        std::string after = joined_screen();
+        EXPECT_NE(after.find("running headless"), std::string::npos) << after;
+        EXPECT_NE(after.find(std::string(term)), std::string::npos) << after;
+        EXPECT_NE(after.find("Capture Screen Hotkey set to:"), std::string::npos) << after;
+        tmux({"kill-server"});
+        for (const char* f : {"before.txt", "after.txt", "status.txt"})
+            fs::remove(dir_ + "/" + f);
+    }
+}
+
+// An X display number with no server: no socket for it, on the file system
+// or in the abstract namespace.
+std::string display_with_no_server() {
+    std::string sockets = read_file("/proc/net/unix");
+    for (int n = 99; n < 1000; ++n) {
+        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(name) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        if (sockets.find(name + "\n") != std::string::npos) continue;
+        return ":" + std::to_string(n);
+    }
+    return "";
+}
+
+TEST_F(TerminalHost, with_no_x_server_at_display_nxview_runs_in_the_terminal_and_says_why) {
+#ifndef NX_HAVE_SDL2
+    GTEST_SKIP() << "a build without SDL2 never tries a window";
+#endif
+    std::string display = display_with_no_server();
+    ASSERT_FALSE(display.empty());
+    std::string scr = two_colour_capture();
+    start("nxview", {"--trace=" + dir_ + "/trace.txt", scr},
+          {"-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=" + display});
+    ASSERT_TRUE(traced("key wait"));
+    // The capture in the terminal's cells: white (256-colour 231) above.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return tmux({"capture-pane", "-p", "-e", "-t", "t"}).find("48;5;231") !=
+                   std::string::npos;
+        },
+        15))
+        << screen();
+    EXPECT_EQ(tmux({"display-message", "-p", "-t", "t", "#{alternate_on}"}), "1\n");
+    tmux({"send-keys", "-t", "t", "Escape"});
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    std::string after = joined_screen();
+    EXPECT_NE(after.find("the window could not be opened"), std::string::npos) << after;
+    EXPECT_NE(after.find("running in the terminal"), std::string::npos) << after;
     expect_terminal_given_back();
 }
 

@@ -2,12 +2,37 @@
 // whenever video memory has changed, at most once per display refresh while
 // the program paints, and at once when it waits for a key. Waiting blocks in
 // SDL_WaitEvent, so a program that waits for a key uses no CPU.
+//
+// The host makes sure the window can be seen: SDL is pointed at the displays
+// the environment names, and a video driver that draws nowhere (SDL falls
+// back to "offscreen" when no display answers) is refused. A window the X
+// server destroys under it, and a machine without sound, end or silence the
+// run quietly.
 #include "hosts/window_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
+#define NX_WINDOW_X11 1
+#include <SDL_syswm.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NX_LEAK_CHECKED 1
+#endif
+#endif
 
 #include "hosts/headless_host.h"
 #include "pc/machine.h"
@@ -31,6 +56,168 @@ constexpr Uint64 audio_linger_ms = 1500;
 constexpr unsigned longest_tone_ms = 2000;
 constexpr int tone_amplitude = 5000;
 
+bool environment_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != 0;
+}
+
+// Video drivers of SDL's that open no window anyone sees.
+bool draws_nowhere(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+           std::strcmp(driver, "dummy") == 0;
+}
+
+// Unless the user chose SDL's video driver, SDL tries only the displays the
+// environment names (an X display, a Wayland one), so that it neither falls
+// back to a driver that draws nowhere nor lets a display library complain
+// about one that is not there.
+void choose_video_drivers() {
+    if (environment_set("SDL_VIDEODRIVER")) return;
+    std::string drivers;
+    if (environment_set("DISPLAY")) drivers = "x11";
+    if (environment_set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// What the displays the environment names are, for the reason a window
+// could not be opened.
+std::string displays_named() {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v == nullptr || v[0] == 0) continue;
+        if (!named.empty()) named += ", ";
+        named += std::string(name) + "=" + v;
+    }
+    return named.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : named;
+}
+
+// In a build with the leak check: the libraries loaded for the window stay
+// mapped to the end of the process. The check names the library of each
+// allocation it reports, which the suppressions of the system's libraries
+// (hosts/system_leaks.supp) go by, and SDL unloads the GL driver it loaded
+// when it quits.
+void keep_libraries_loaded() {
+#ifdef NX_LEAK_CHECKED
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0)
+                static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+// ---- Sound -----------------------------------------------------------------------
+
+// ALSA reports a missing card with lines of its own on standard error, which
+// say nothing to the user of a speaker that is silent anyway: once SDL has
+// loaded it, its messages are sent nowhere.
+void quiet_alsa_messages(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_sound_library() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver == nullptr || std::strcmp(driver, "alsa") != 0) return;
+    // Kept open: the handler stays set while the library is loaded.
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(quiet_alsa_messages);
+}
+
+// ---- A window destroyed from outside ----------------------------------------------
+
+// X reports requests on a window that another client destroyed as errors,
+// whose default handler prints them and ends the process. The host takes
+// those errors (and every one on SDL's connection once the window is gone)
+// as the window being closed, and learns of the destruction itself from the
+// DestroyNotify event. The handler is set before SDL starts, so SDL's own
+// handler passes errors on to it and puts it back when SDL quits: requests
+// SDL made on the window are answered as late as that. The X library is
+// reached through dlsym, so that nothing more is linked.
+#ifdef NX_WINDOW_X11
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+using SetXErrorHandler = XErrorHandlerFn (*)(XErrorHandlerFn);
+
+struct WatchedXWindow {
+    SetXErrorHandler set_handler = nullptr;
+    XErrorHandlerFn previous = nullptr;  // the handler before the host's
+    Display* display = nullptr;          // SDL's connection and the window on it
+    Window window = 0;
+    bool gone = false;
+};
+
+WatchedXWindow watched;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    // SDL reaches the window through a second connection of its own too.
+    if ((watched.window != 0 && error->resourceid == watched.window) ||
+        (watched.gone && display == watched.display)) {
+        watched.gone = true;
+        return 0;
+    }
+    return watched.previous != nullptr ? watched.previous(display, error) : 0;
+}
+
+// Before SDL starts, when it is to try X.
+void watch_x_errors() {
+    watched = WatchedXWindow{};
+    if (!environment_set("DISPLAY")) return;
+    // Kept open: the library stays while the host's handler is set in it.
+    static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr) return;
+    watched.set_handler = reinterpret_cast<SetXErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+    if (watched.set_handler != nullptr) watched.previous = watched.set_handler(on_x_error);
+}
+
+// Once the window is open: which window to watch, and its DestroyNotify.
+void watch_x_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (watched.set_handler == nullptr || !SDL_GetWindowWMInfo(window, &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    watched.display = info.info.x11.display;
+    watched.window = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool destroyed_from_outside(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11 || watched.window == 0)
+        return false;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched.window) watched.gone = true;
+    return watched.gone;
+}
+
+bool window_gone() {
+    return watched.gone;
+}
+
+// After SDL has quit.
+void unwatch_x_errors() {
+    if (watched.set_handler != nullptr) watched.set_handler(watched.previous);
+    watched = WatchedXWindow{};
+}
+#else
+void watch_x_errors() {}
+void watch_x_window(SDL_Window*) {}
+bool destroyed_from_outside(const SDL_Event&) {
+    return false;
+}
+bool window_gone() {
+    return false;
+}
+void unwatch_x_errors() {}
+#endif
+
 class WindowHost : public Host {
   public:
     explicit WindowHost(const char* name) : name_(name) {}
@@ -51,6 +238,7 @@ class WindowHost : public Host {
     void present();
     void type_closing_esc();
     bool audio_ready();
+    void audio_error(const char* why);
     void close_audio_if_done(Uint64 now);
     void close_all();
 
@@ -73,6 +261,7 @@ class WindowHost : public Host {
     SDL_AudioDeviceID audio_ = 0;
     SDL_AudioSpec audio_spec_{};
     bool audio_failed_ = false;
+    bool audio_error_said_ = false;
     Uint64 audio_close_at_ = 0;
     unsigned wave_phase_ = 0;
 };
@@ -80,8 +269,21 @@ class WindowHost : public Host {
 bool WindowHost::open(std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    choose_video_drivers();
+    watch_x_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
+        unwatch_x_errors();
+        *error = "the window could not be opened: no display answered (" + displays_named() +
+                 "; SDL: " + SDL_GetError() + ")";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (draws_nowhere(driver)) {
+        *error = std::string("the window could not be opened: SDL's video driver \"") +
+                 (driver != nullptr ? driver : "none") + "\" shows nothing (" + displays_named() +
+                 ")";
+        SDL_Quit();
+        unwatch_x_errors();
         return false;
     }
     SDL_Rect usable{0, 0, 0, 0};
@@ -97,10 +299,16 @@ bool WindowHost::open(std::string* error) {
     if (renderer_ == nullptr && window_ != nullptr)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
-        *error = std::string("cannot open a window: ") + SDL_GetError();
-        close_all();
+        *error = std::string("the window could not be opened: ") + SDL_GetError();
+        bool had_window = window_ != nullptr;
+        close_all();  // quits SDL with the window
+        if (!had_window) {
+            SDL_Quit();
+            unwatch_x_errors();
+        }
         return false;
     }
+    watch_x_window(window_);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
         refresh_ms_ = std::max<Uint64>(1, 1000 / Uint64(mode.refresh_rate));
@@ -118,6 +326,7 @@ void WindowHost::start() {
 }
 
 void WindowHost::close_all() {
+    if (window_ != nullptr) keep_libraries_loaded();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -128,6 +337,7 @@ void WindowHost::close_all() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         SDL_Quit();
+        unwatch_x_errors();
     }
 }
 
@@ -138,7 +348,7 @@ void WindowHost::finish(int) {
 // ---- Drawing ---------------------------------------------------------------------
 
 void WindowHost::present() {
-    if (renderer_ == nullptr) return;
+    if (renderer_ == nullptr || window_gone()) return;
     render_frame(&frame_);
     shown_generation_ = video_generation();
     redraw_ = false;
@@ -326,6 +536,7 @@ void WindowHost::key_down(const SDL_KeyboardEvent& event) {
 }
 
 void WindowHost::handle(const SDL_Event& event) {
+    if (destroyed_from_outside(event)) closing_ = true;
     switch (event.type) {
     case SDL_QUIT:
         closing_ = true;
@@ -362,8 +573,10 @@ void WindowHost::handle(const SDL_Event& event) {
     default:
         break;
     }
+    // A window gone from the screen is closed as if by the user.
+    if (window_gone()) closing_ = true;
     // A closed window goes at once; the program winds down behind it.
-    if (closing_ && window_ != nullptr) SDL_HideWindow(window_);
+    if (closing_ && window_ != nullptr && !window_gone()) SDL_HideWindow(window_);
 }
 
 // The window was closed: Esc is typed until the program ends, as a user
@@ -423,6 +636,8 @@ void WindowHost::wait_for_key() {
 
 // ---- Speaker ---------------------------------------------------------------------
 
+// The sound device is opened when the first tone sounds. A machine without
+// one (no sound server, no card) leaves the speaker silent without a word.
 bool WindowHost::audio_ready() {
     if (audio_ != 0) return true;
     if (audio_failed_) return false;
@@ -430,6 +645,7 @@ bool WindowHost::audio_ready() {
         audio_failed_ = true;
         return false;
     }
+    silence_sound_library();
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -443,6 +659,15 @@ bool WindowHost::audio_ready() {
         return false;
     }
     return true;
+}
+
+// The device took no sound: said once, and the speaker is silent from then on.
+void WindowHost::audio_error(const char* why) {
+    if (!audio_error_said_) std::fprintf(stderr, "%s: the speaker is silent: %s\n", name_, why);
+    audio_error_said_ = true;
+    audio_failed_ = true;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
 }
 
 void WindowHost::close_audio_if_done(Uint64 now) {
@@ -469,10 +694,13 @@ void WindowHost::tone(unsigned hz, unsigned milliseconds) {
                     Sint16((wave_phase_ / half_period) % 2 ? -tone_amplitude : tone_amplitude);
                 ++wave_phase_;
             }
-            SDL_QueueAudio(audio_, chunk, n * sizeof chunk[0]);
+            if (SDL_QueueAudio(audio_, chunk, n * sizeof chunk[0]) != 0) {
+                audio_error(SDL_GetError());
+                break;
+            }
             samples -= n;
         }
-        SDL_PauseAudioDevice(audio_, 0);
+        if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
     }
     SDL_Delay(ms);
     if (audio_ != 0) audio_close_at_ = SDL_GetTicks64() + audio_linger_ms;

@@ -9,7 +9,10 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,21 +92,29 @@ class WindowHost : public testing::Test {
         return environment_with({{"DISPLAY", display_}});
     }
 
-    // For the programs in a window: the X, D-Bus and GL libraries that SDL
-    // loads keep memory until the process ends, which a sanitizer build's
-    // leak check would report as the program's own. Leaks of the system's
-    // code are caught by the headless runs.
-    std::vector<std::string> window_env() const {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string options = asan != nullptr && asan[0] != 0 ? std::string(asan) + ":" : "";
-        return environment_with(
-            {{"DISPLAY", display_}, {"ASAN_OPTIONS", options + "detect_leaks=0"}});
+    // For the programs in a window. The D-Bus, X and GL libraries that SDL
+    // loads keep memory to the end of the process, which a sanitizer build's
+    // leak check would report: the tests run with the suppressions for those
+    // libraries (LSAN_OPTIONS, set for ctest), which leave every leak of the
+    // system's own reported; run by hand, the test sets them itself.
+    std::vector<std::string>
+    window_env(std::vector<std::pair<std::string, std::string>> more = {}) const {
+        more.emplace_back("DISPLAY", display_);
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        if (lsan == nullptr || std::strstr(lsan, "suppressions=") == nullptr) {
+            std::string options = lsan != nullptr && lsan[0] != 0 ? std::string(lsan) + ":" : "";
+            more.emplace_back("LSAN_OPTIONS", options + "suppressions=" NX_LSAN_SUPPRESSIONS
+                                                        ":print_suppressions=0");
+        }
+        return environment_with(more, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     }
 
     // Starts a program in the test's directory; its output goes to out.txt, err.txt.
-    void start(const char* program, std::vector<std::string> args) {
+    void start(const char* program, std::vector<std::string> args,
+               std::vector<std::pair<std::string, std::string>> more_env = {}) {
         args.insert(args.begin(), std::string(NX_BIN_DIR) + "/" + program);
-        program_ = spawn(args, window_env(), dir_, dir_ + "/out.txt", dir_ + "/err.txt");
+        program_ = spawn(args, window_env(std::move(more_env)), dir_, dir_ + "/out.txt",
+                         dir_ + "/err.txt");
         ASSERT_GT(program_, 0);
     }
 
@@ -357,8 +368,12 @@ TEST_F(WindowHost, closing_the_window_in_the_hotkey_menu_ends_it_without_writing
     ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
     std::string id = window();
     ASSERT_FALSE(id.empty());
-    type_keys(id, {"Down", "Down"}); // a choice made but not taken
-    ASSERT_TRUE(wait_until([&] { return count_in_trace("key wait") >= 3; }, 10));
+    type_keys(id, {"Down", "Down"});  // a choice made but not taken
+    // Both taken: keys that come together are taken at one wait, so it is
+    // the keys the trace is counted by, not the waits.
+    ASSERT_TRUE(wait_until(
+        [&] { return count_in_trace("key delivered ch=0x00 scan=0x50 shift=0x00") >= 2; }, 20))
+        << read_file(dir_ + "/trace.txt");
 
     // What a window manager does for the close button: WM_DELETE_WINDOW.
     Display* x = XOpenDisplay(display_.c_str());
@@ -405,6 +420,153 @@ TEST_F(WindowHost, a_program_waiting_for_a_key_in_the_window_uses_no_cpu) {
     std::printf("window host: %ld ms of CPU for the whole run\n",
                 long(usage.ru_utime.tv_sec * 1000 + usage.ru_utime.tv_usec / 1000 +
                      usage.ru_stime.tv_sec * 1000 + usage.ru_stime.tv_usec / 1000));
+}
+
+TEST_F(WindowHost, a_window_destroyed_from_outside_ends_the_program_as_closing_it_does) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* leaves;  // on standard output
+    };
+    std::string scr = make_capture("gone", 11, 320, 200, 256);
+    const Case cases[] = {
+        {"hotkey",
+         {"--display=window", "--trace=" + dir_ + "/trace.txt"},
+         "Capture Screen Hotkey set to:  R-SHIFT L-SHIFT"},
+        {"nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        start(c.program, c.args);
+        ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
+        std::string id = window();
+        ASSERT_FALSE(id.empty());
+        // Destroyed by another client, past any window manager.
+        xdotool({"windowclose", id});
+        EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
+        EXPECT_EQ(read_file(dir_ + "/err.txt"), "");
+        EXPECT_GE(count_in_trace("key delivered ch=0x1B"), 1u);
+        EXPECT_FALSE(fs::exists(dir_ + "/HotKey.cnf"));
+        EXPECT_NE(read_file(dir_ + "/out.txt").find(c.leaves), std::string::npos)
+            << read_file(dir_ + "/out.txt");
+        fs::remove(dir_ + "/trace.txt");
+    }
+}
+
+TEST_F(WindowHost,
+       without_a_sound_device_the_beeps_are_silent_and_the_sound_libraries_say_nothing) {
+    // A DCX file of one page: the viewer beeps twice once its work files are
+    // built. This machine may have a sound device or not; the second run
+    // points ALSA at a card that is nowhere.
+    std::string pbm = dir_ + "/page.pbm";
+    {
+        std::ofstream out(pbm);
+        out << "P1\n32 16\n";
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 32; ++x)
+                out << ((x + y) % 3 ? "0 " : "1 ");
+            out << "\n";
+        }
+    }
+    std::string dcx = dir_ + "/beeps.dcx";
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/dcxmake", dcx, pbm}, env(), nullptr, dir_), 0);
+    const std::vector<std::pair<std::string, std::string>> sound_envs[] = {
+        {},
+        {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "nxview-test-no-such-card"}},
+    };
+    for (const auto& sound : sound_envs) {
+        SCOPED_TRACE(sound.empty() ? "as the machine is" : "ALSA without a card");
+        start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", dcx}, sound);
+        ASSERT_TRUE(wait_until([&] { return count_in_trace("tone ") >= 2; }, 30))
+            << read_file(dir_ + "/trace.txt");
+        ASSERT_TRUE(waits_for_key());
+        std::string id = window();
+        ASSERT_FALSE(id.empty());
+        type_keys(id, {"Escape"});
+        EXPECT_EQ(end_of_program(), 0);
+        EXPECT_EQ(count_in_trace("tone "), 2u);
+        EXPECT_EQ(read_file(dir_ + "/err.txt"), "");
+        fs::remove(dir_ + "/trace.txt");
+    }
+}
+
+// ---- Where no window can be seen ---------------------------------------------------
+
+// An X display number with no server: no socket for it, on the file system
+// or in the abstract namespace.
+std::string display_with_no_server() {
+    std::string sockets = read_file("/proc/net/unix");
+    for (int n = 99; n < 1000; ++n) {
+        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(name) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        if (sockets.find(name + "\n") != std::string::npos) continue;
+        return ":" + std::to_string(n);
+    }
+    return "";
+}
+
+struct NoWindowCase {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::pair<std::string, std::string>> env;
+    int status;
+    const char* says;
+};
+
+TEST(WindowStart, a_window_that_cannot_be_seen_is_refused_and_the_run_goes_on_or_ends_with_2) {
+#ifndef NX_HAVE_SDL2
+    GTEST_SKIP() << "a build without SDL2 never tries a window";
+#else
+    char pattern[] = "/tmp/window_start_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string dir = pattern;
+    std::string display = display_with_no_server();
+    ASSERT_FALSE(display.empty());
+    // A text capture, which the viewer shows until a key.
+    std::string scr = dir + "/text.scr";
+    {
+        std::ofstream text(dir + "/text.txt");
+        text << "A capture to view\n";
+    }
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--text=" + dir + "/text.txt",
+                        "--screen-type=2", scr},
+                       environment_with({}), nullptr, dir),
+              0);
+    const NoWindowCase cases[] = {
+        // Standard input is no terminal here: the run goes on headless.
+        {"no server, the window by default", {}, {{"DISPLAY", display}}, 0, "running headless"},
+        {"no server, the window asked for",
+         {"--display=window"},
+         {{"DISPLAY", display}},
+         2,
+         display.c_str()},
+        {"a driver that draws nowhere",
+         {"--display=window"},
+         {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "offscreen"}},
+         2,
+         "\"offscreen\" shows nothing"},
+        {"a driver that draws nowhere, by default",
+         {},
+         {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "dummy"}},
+         0,
+         "\"dummy\" shows nothing"},
+    };
+    for (const NoWindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv{std::string(NX_BIN_DIR) + "/nxview"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(scr);
+        pid_t pid = spawn(argv, environment_with(c.env, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                          dir, dir + "/out.txt", dir + "/err.txt");
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(wait_exit(pid, 60), c.status);
+        std::string err = read_file(dir + "/err.txt");
+        EXPECT_EQ(err.rfind("nxview: the window could not be opened: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line, no library's
+    }
+    fs::remove_all(dir);
+#endif
 }
 
 } // namespace

@@ -1,9 +1,20 @@
 // The BIOS keyboard queue. Each key keeps the shift flags of the moment it
 // was typed, so a program that reads the shift state just before reading a
 // key sees the flags of that key, however far ahead keys were typed.
+//
+// Every key is traced twice, whichever host typed it: as it enters the queue
+// and as the program takes it, so a burst of keys read at once shows whole.
 #include "pc/machine_state.h"
 
 namespace pc {
+
+namespace {
+
+void trace_key(const char* what, const Key& key) {
+    trace("%s ch=0x%02X scan=0x%02X shift=0x%02X", what, key.ch, key.scan, key.shift);
+}
+
+}  // namespace
 
 void keyboard_reset() {
     Keyboard& k = machine().keys;
@@ -17,11 +28,12 @@ void keyboard_reset() {
 void key_push(const Key& key) {
     Keyboard& k = machine().keys;
     if (k.count == key_queue_size) {
-        trace("key dropped: queue full");
+        trace_key("key dropped (queue full)", key);
         return;
     }
     k.queue[(k.head + k.count) % key_queue_size] = key;
     ++k.count;
+    trace_key("key typed", key);
 }
 
 bool key_available() { return machine().keys.count != 0; }
@@ -37,6 +49,7 @@ Key key_pop() {
     Key key = k.queue[k.head];
     k.head = (k.head + 1) % key_queue_size;
     --k.count;
+    trace_key("key delivered", key);
     return key;
 }
 
