@@ -135,7 +135,7 @@ TEST_F(TerminalPaint, colours_are_written_in_the_depth_the_terminal_offers) {
     EXPECT_EQ(pc::colour_depth_from("vt220", nullptr, 0), pc::ColourDepth::monochrome);
 }
 
-// Writes no colour at all: SGR 30-48 and 90-107 set colours (39 and 49 are
+// Whether the output sets a colour: SGR 30-48 and 90-107 (39 and 49 are
 // the terminal's own).
 bool has_colour_escape(const std::string& out) {
     for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
