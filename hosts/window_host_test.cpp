@@ -48,7 +48,9 @@ class WindowHost : public testing::Test {
         }
     }
 
-    // An X server on a display number it picks itself, which it writes to a pipe.
+    // An X server on a display number it picks itself, which it writes to a
+    // pipe. Without auto-repeat: on a loaded machine the release of a key
+    // xdotool types may come late enough for the server to repeat the key.
     static void start_xvfb() {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -56,7 +58,7 @@ class WindowHost : public testing::Test {
             return;
         }
         xvfb_ = spawn({xvfb_path_, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                       "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                       "1280x1024x24", "-nolisten", "tcp", "-noreset", "-r"},
                       environment_with({}));
         close(fds[1]);
         std::string number;
