@@ -17,9 +17,11 @@ namespace {
 using namespace hosts;
 
 // Runs "$@" between two records of the terminal's mode, then waits, so the
-// pane and what the program left on it stay for capture-pane.
-constexpr char wrapper[] =
-    "stty -g > before.txt; \"$@\"; echo $? > status.txt; stty -g > after.txt; exec sleep 600";
+// pane and what the program left on it stay for capture-pane. The last
+// record is written whole before it is given its name, which tells the test
+// that the program has ended.
+constexpr char wrapper[] = "stty -g > before.txt; \"$@\"; echo $? > status.txt; "
+                           "stty -g > after.tmp; mv after.tmp after.txt; exec sleep 600";
 
 class TerminalHost : public testing::Test {
   protected:
