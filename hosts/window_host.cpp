@@ -329,6 +329,16 @@ void WindowHost::close_all() {
     if (window_ != nullptr) keep_libraries_loaded();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    if (window_gone()) {
+        // The X server has freed the window already. Its renderer, texture
+        // and SDL itself are left to the end of the process, which follows:
+        // freeing them would have the GL driver work on a drawable that no
+        // longer exists.
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        return;
+    }
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);

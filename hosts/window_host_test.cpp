@@ -105,8 +105,7 @@ class WindowHost : public testing::Test {
         const char* lsan = std::getenv("LSAN_OPTIONS");
         if (lsan == nullptr || std::strstr(lsan, "suppressions=") == nullptr) {
             std::string options = lsan != nullptr && lsan[0] != 0 ? std::string(lsan) + ":" : "";
-            more.emplace_back("LSAN_OPTIONS", options + "suppressions=" NX_LSAN_SUPPRESSIONS
-                                                        ":print_suppressions=0");
+            more.emplace_back("LSAN_OPTIONS", options + NX_LSAN_OPTIONS);
         }
         return environment_with(more, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     }
@@ -168,6 +167,20 @@ class WindowHost : public testing::Test {
 
     bool shoot(const std::string& id, const std::string& path) {
         return run_tool({import_, "-window", id, path}, env(), nullptr, dir_) == 0;
+    }
+
+    // Whether the window shows the program's screen: some pixel is not black.
+    bool drawn(const std::string& id) {
+        return wait_until(
+            [&] {
+                RgbImage seen;
+                std::string shot = dir_ + "/drawn.png";
+                if (!shoot(id, shot) || !read_png_rgb(shot, &seen)) return false;
+                for (uint8_t v : seen.rgb)
+                    if (v != 0) return true;
+                return false;
+            },
+            20);
     }
 
     // A capture made with scrcap from an indexed-colour picture with fine
@@ -443,6 +456,10 @@ TEST_F(WindowHost, a_window_destroyed_from_outside_ends_the_program_as_closing_i
         ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
         std::string id = window();
         ASSERT_FALSE(id.empty());
+        // Once it is drawn: Mesa's software GL, which draws the window under
+        // Xvfb, can crash in its own threads when the window goes while it
+        // draws a frame.
+        ASSERT_TRUE(drawn(id));
         // Destroyed by another client, past any window manager.
         xdotool({"windowclose", id});
         EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
