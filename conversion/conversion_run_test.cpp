@@ -75,7 +75,10 @@ TEST_F(ConversionRun, a_256_colour_capture_on_a_cga_is_handed_over_viewed_and_cl
     const std::vector<std::string> args = recorded_args();
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[0], "qvb");
-    EXPECT_EQ(args[1], "@" + dos_in_intermediate("nxview.tmp"));
+    // Appended, as g++ 12 at -O3 wrongly warns of an overlap in "@" + string.
+    std::string parameter_argument = "@";
+    parameter_argument += dos_in_intermediate("nxview.tmp");
+    EXPECT_EQ(args[1], parameter_argument);
     EXPECT_EQ(recorded("settings"), std::string(272, 'A'));
     EXPECT_EQ(recorded("tempscr_existed"), "0");
     EXPECT_EQ(recorded("probe"), "inherited") << "the program inherits the environment";

@@ -26,6 +26,10 @@ void HeadlessHost::poll() {
     if (++polls_ >= headless_poll_limit) stop(polls_, "polls for a key without a wait");
 }
 
+void HeadlessHost::finish(int) {
+    if (const char* notice = standing_notice()) std::fprintf(stderr, "%s: %s\n", name_, notice);
+}
+
 void HeadlessHost::stop(unsigned long count, const char* what) {
     std::fprintf(stderr, "%s: the program did not end after %lu %s; stopped\n", name_, count,
                  what);

@@ -1,6 +1,9 @@
 // The headless host: no screen and no keyboard. Keys come from the key script
 // (see session.h); once it is used up, every wait types Esc, so any program
-// comes to an end. It never sleeps.
+// comes to an end. It never sleeps. A program that ends right after a notice
+// (a message or a box answered by the last key it read) would leave its user
+// with nothing to read, so the notice goes to standard error as one line,
+// after the program's name.
 #pragma once
 
 #include "pc/host.h"
@@ -22,6 +25,7 @@ public:
     void start() override;
     void wait_for_key() override;
     void poll() override;
+    void finish(int exit_code) override;
 
 private:
     [[noreturn]] void stop(unsigned long count, const char* what);

@@ -85,6 +85,11 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
             *error = "--screenshot must name a .png, .txt or .ans file, not \"" + value + "\"";
             return false;
         }
+        std::string why;
+        if (!shot_pattern_check(value, &why)) {
+            *error = "--screenshot=" + value + ": " + why;
+            return false;
+        }
         o->screenshot = value;
     } else {
         o->trace = value;
@@ -166,10 +171,14 @@ void print_host_help(FILE* out, const char* name) {
                  "                     once the keys are used up, a headless run types Esc\n"
                  "  --screenshot=FILE  write the screen to FILE each time the program waits for\n"
                  "                     a key: .png, .txt or .ans; %%d in FILE numbers the files\n"
-                 "                     from 0 (without --display, the run is headless)\n"
+                 "                     from 0, with printf's flags and width (%%03d: 000, 001);\n"
+                 "                     %%%% is a %%; without --display, the run is headless\n"
                  "  --trace=FILE       write one line per platform event to FILE\n"
                  "  --help             print this help and exit\n"
-                 "  --version          print the version and exit\n",
+                 "  --version          print the version and exit\n"
+                 "\n"
+                 "Exit status: the program's own; 2 for a bad host option or a trace or\n"
+                 "screenshot that cannot be written, 3 for a headless run that does not end.\n",
                  name, name, memory_limit_kb);
 }
 

@@ -143,7 +143,9 @@ bool named_code(const std::string& name, uint8_t mods, uint16_t* code) {
         if (same_name(name, n.name)) found = &n;
     }
     for (unsigned i = 0; i < 10 && found == nullptr; ++i) {
-        std::string f = "F" + std::to_string(i + 1);
+        // Appended, as g++ 12 at -O3 wrongly warns of an overlap in "F" + string.
+        std::string f = "F";
+        f += std::to_string(i + 1);
         if (same_name(name, f.c_str())) {
             function_key = {"", kc(0, uint8_t(0x3B + i)), kc(0, uint8_t(0x54 + i)),
                             kc(0, uint8_t(0x5E + i)), kc(0, uint8_t(0x68 + i))};

@@ -1,6 +1,8 @@
 #include "hosts/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -90,7 +92,7 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
     if (!parse_host_options(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for the host options.\n", name,
                      error.c_str(), name);
-        return 2;
+        return host_error_status;
     }
     if (options.help) {
         print_host_help(stdout, name);
@@ -100,7 +102,11 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
         print_host_version(stdout, name);
         return 0;
     }
-    if (!options.trace.empty()) set_trace_file(options.trace);
+    if (!options.trace.empty() && !set_trace_file(options.trace)) {
+        std::fprintf(stderr, "%s: cannot write the trace %s: %s\n", name, options.trace.c_str(),
+                     std::strerror(errno));
+        return host_error_status;
+    }
 
     Display display =
         choose_display(options.display, !options.screenshot.empty(), display_surroundings());
@@ -122,9 +128,9 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
 
     int code = run_with_host(options, program);
 
-    // A screenshot that could not be written fails the run, even when the
-    // program itself succeeded.
-    if (!session.end_run() && code == 0) code = 1;
+    // A screenshot that could not be written is an error of the host, told
+    // apart from whatever the program said with its status.
+    if (!session.end_run()) code = host_error_status;
     if (!h->keeps_text_after_exit()) print_text_left();
     std::fflush(stdout);
     trace("exit %d", code);

@@ -312,10 +312,37 @@ TEST_F(RunTest, a_graphics_screen_asked_for_as_text_is_an_error_and_no_file) {
     }
 }
 
-TEST_F(RunTest, a_screenshot_that_cannot_be_written_fails_the_run) {
-    Outcome r = run({"--screenshot=" + at("no/such/dir/s.png")}, three_screens);
-    EXPECT_NE(r.code, 0);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+TEST_F(RunTest, a_screenshot_that_cannot_be_written_fails_the_run_with_status_2) {
+    for (pc::ProgramMain program : {three_screens, returns_4}) {
+        Outcome r = run({"--screenshot=" + at("no/such/dir/s.png")}, program);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("cannot write " + at("no/such/dir/s.png")), std::string::npos)
+            << r.err;
+    }
+}
+
+TEST_F(RunTest, a_screenshot_pattern_with_a_zero_filled_width_numbers_the_files) {
+    Outcome r = run({"--screenshot=" + at("s%03d.txt")}, three_screens);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "s000.txt").substr(0, 4), "one\n");
+    EXPECT_EQ(read_file(dir / "s002.txt").substr(0, 4), "six\n");
+}
+
+TEST_F(RunTest, a_screenshot_pattern_with_another_conversion_is_a_bad_option) {
+    Outcome r = run({"--screenshot=" + at("s%s.png")}, three_screens);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(log_.events.empty());
+    EXPECT_NE(r.err.find("%s"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(RunTest, a_trace_that_cannot_be_written_is_status_2_and_the_program_does_not_run) {
+    Outcome r = run({"--trace=" + at("no/such/dir/t.log")}, returns_4);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(log_.events.empty());
+    EXPECT_NE(r.err.find("prog: cannot write the trace " + at("no/such/dir/t.log")),
+              std::string::npos)
+        << r.err;
 }
 
 int paints_and_ends(int, char**) {
@@ -332,9 +359,19 @@ TEST_F(RunTest, a_program_that_never_waits_still_leaves_a_screenshot_of_its_last
 
 // ---- What is left on standard output ----------------------------------------
 
-TEST_F(RunTest, the_text_rows_left_on_screen_are_printed_when_the_program_ends) {
+TEST_F(RunTest, the_text_rows_left_on_screen_are_printed_without_the_blank_rows_around_them) {
     Outcome r = run({"--display=headless"}, paints_and_ends);
-    EXPECT_EQ(r.out, "\n\n\n  Result line\n");
+    EXPECT_EQ(r.out, "  Result line\n");
+}
+
+int leaves_two_rows_apart(int, char**) {
+    put_text(5, 0, "first", 0x07);
+    put_text(8, 1, "second", 0x07);
+    return 0;
+}
+
+TEST_F(RunTest, blank_rows_between_the_rows_left_are_kept) {
+    EXPECT_EQ(run({"--display=headless"}, leaves_two_rows_apart).out, "first\n\n\n second\n");
 }
 
 int returns_0(int, char**) { return 0; }
@@ -358,6 +395,30 @@ TEST_F(RunTest, a_terminal_display_without_a_terminal_runs_headless_with_a_note)
     EXPECT_EQ(r.code, 5);
     EXPECT_NE(r.err.find("headless"), std::string::npos) << r.err;
     EXPECT_EQ(log_.events, (std::vector<std::string>{"key 061", "key 01B"}));
+}
+
+// ---- Notices ----------------------------------------------------------------------
+
+// Shows a notice, reads the key that answers it, and ends (as nxview does
+// after "could not open"); with an argument it reads one key more.
+int notice_then_end(int argc, char**) {
+    put_text(24, 0, "could not open  x", 0x20);
+    read_key();
+    pc::program_notice("could not open x");
+    if (argc > 1) read_key();
+    return 0;
+}
+
+TEST_F(RunTest, a_headless_run_that_ends_right_after_a_notice_tells_it_on_standard_error) {
+    Outcome r = run({"--display=headless"}, notice_then_end);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "prog: could not open x\n");
+}
+
+TEST_F(RunTest, a_notice_answered_and_followed_by_another_key_is_not_told) {
+    Outcome r = run({"--display=headless", "more"}, notice_then_end);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // ---- The trace -------------------------------------------------------------------

@@ -71,10 +71,15 @@ std::string text_screen_ansi(const uint16_t cells[25][80], bool mono) {
 }
 
 std::string text_rows_left(const uint16_t cells[25][80]) {
-    unsigned rows = 25;
-    while (rows > 0 && used_columns(cells[rows - 1]) == 0) --rows;
+    unsigned first = 0;
+    while (first < 25 && used_columns(cells[first]) == 0)
+        ++first;
+    unsigned end = 25;
+    while (end > first && used_columns(cells[end - 1]) == 0)
+        --end;
     std::string out;
-    for (unsigned r = 0; r < rows; ++r) append_row(&out, cells[r], used_columns(cells[r]));
+    for (unsigned r = first; r < end; ++r)
+        append_row(&out, cells[r], used_columns(cells[r]));
     return out;
 }
 

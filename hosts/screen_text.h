@@ -12,8 +12,9 @@ std::string text_screen_plain(const uint16_t cells[25][80]);
 // 25 lines of 80 cells with ANSI colour escapes for each cell's attribute
 // (monochrome attributes when mono is set); colours are reset at each line end.
 std::string text_screen_ansi(const uint16_t cells[25][80], bool mono);
-// The rows up to the last one holding anything but blanks, trailing blanks
-// cut; empty when the screen is blank.
+// The rows from the first to the last holding anything but blanks (blank
+// rows between them kept), trailing blanks cut; empty when the screen is
+// blank.
 std::string text_rows_left(const uint16_t cells[25][80]);
 
 }  // namespace pc

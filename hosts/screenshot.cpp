@@ -40,12 +40,6 @@ bool shot_form_from_path(const std::string& path, ShotForm* form) {
     return true;
 }
 
-std::string shot_path(const std::string& pattern, unsigned number) {
-    size_t at = pattern.find("%d");
-    if (at == std::string::npos) return pattern;
-    return pattern.substr(0, at) + std::to_string(number) + pattern.substr(at + 2);
-}
-
 bool write_png(const std::string& path, const Frame& frame, std::string* error) {
     if (frame.width == 0 || frame.height == 0 ||
         frame.rgb.size() < size_t(frame.width) * frame.height * 3) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "hosts/shot_pattern.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -13,11 +14,6 @@ enum class ShotForm { png, txt, ans };
 // The form for a file name by its extension (.png, .txt, .ans, any case);
 // false for any other.
 bool shot_form_from_path(const std::string& path, ShotForm* form);
-
-// The file name for the screenshot with this number: the first "%d" of the
-// pattern becomes the number; a pattern without one is the name itself.
-// Nothing else in the pattern is read as a format, so any name is safe.
-std::string shot_path(const std::string& pattern, unsigned number);
 
 // Writes the screen as it is now. A graphics screen cannot be written as
 // text: that is an error, and no file is written.

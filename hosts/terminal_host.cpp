@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "hosts/headless_host.h"
 #include "pc/machine.h"
@@ -44,8 +45,10 @@ constexpr char leave_plain[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[H";
 
 const int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
 const int fatal_signals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Each with a handler of its own.
 const int other_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr unsigned signal_count = 12;
+constexpr unsigned signal_count =
+    std::size(interrupt_signals) + std::size(fatal_signals) + std::size(other_signals);
 
 // The terminal as the host took it over. The signal handlers read it, so it
 // is a plain global with flags they may set.

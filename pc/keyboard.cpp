@@ -50,6 +50,8 @@ Key key_pop() {
     k.head = (k.head + 1) % key_queue_size;
     --k.count;
     trace_key("key delivered", key);
+    // A key read answers the notice shown before it.
+    machine().notice.standing = false;
     return key;
 }
 

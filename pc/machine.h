@@ -102,6 +102,17 @@ void key_set_live_shift(uint8_t flags);
 void wait_for_key();
 void poll_keys();
 
+// ---- Notices --------------------------------------------------------------
+
+// The program has shown the user a notice (a message or a box of lines) and
+// the key that answers it has been read. It stands until the program reads
+// another key, so a run that ends with a notice standing ended right after
+// telling the user something; a host that shows no screen says it then.
+// The trace records each notice.
+void program_notice(const char* text);
+// The standing notice, or nullptr when there is none.
+const char* standing_notice();
+
 // ---- Speaker --------------------------------------------------------------
 
 // Timer channel 2 and port 0x61 give tone events; the machine reports them
@@ -173,6 +184,8 @@ uint64_t video_generation();
 
 // One line per platform event when tracing is on.
 void trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void set_trace_file(const std::string& path);
+// An empty path ends the trace. False when the file cannot be written (the
+// trace is then off).
+bool set_trace_file(const std::string& path);
 
 }  // namespace pc

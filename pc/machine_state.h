@@ -170,6 +170,15 @@ struct DosMemory {
     DosBlock block[dos_block_count];
 };
 
+// The last notice the program showed (see program_notice); it stands until
+// the program reads another key. Longer texts are cut to fit.
+constexpr unsigned notice_size = 2048;
+
+struct Notice {
+    char text[notice_size];  // NUL-terminated
+    bool standing;
+};
+
 struct Machine {
     MachineConfig config;
     uint8_t memory[memory_size];
@@ -181,6 +190,7 @@ struct Machine {
     Speaker speaker;
     DosFiles files;
     DosMemory dos_memory;
+    Notice notice;
     uint8_t mode;               // the BIOS mode in force (also at 0x40:0x49)
     uint64_t generation;
 };
@@ -198,6 +208,7 @@ void keyboard_reset();
 void speaker_reset();
 void dos_files_reset();
 void dos_memory_reset();
+void notice_reset();
 
 // Works out the video window from the adapter and its registers.
 void video_window_update();

@@ -9,12 +9,14 @@ namespace pc {
 
 static FILE* trace_file = nullptr;
 
-void set_trace_file(const std::string& path) {
+bool set_trace_file(const std::string& path) {
     if (trace_file != nullptr) {
         std::fclose(trace_file);
         trace_file = nullptr;
     }
-    if (!path.empty()) trace_file = std::fopen(path.c_str(), "w");
+    if (path.empty()) return true;
+    trace_file = std::fopen(path.c_str(), "w");
+    return trace_file != nullptr;
 }
 
 void trace(const char* fmt, ...) {

@@ -1,4 +1,5 @@
 #include "screen/box.h"
+#include "screen/notice.h"
 #include "screen/platform.h"
 #include "screen/window.h"
 
@@ -69,5 +70,7 @@ int show_box(const char* const* lines) {
 
 uint16_t show_box_wait(const char* const* lines) {
     draw_line_box(lines);
-    return read_key();
+    const uint16_t key = read_key();
+    notice_box(lines);
+    return key;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/machine.h"
 #include "screen/box.h"
 #include "screen/window_test_support.h"
 
@@ -138,6 +139,19 @@ TEST_F(LineBox, show_box_returns_0_without_waiting_and_show_box_wait_returns_the
     host.on_wait = [&] { seen = cell(4, 28); };
     EXPECT_EQ(show_box_wait(index_wait_lines), 13);
     EXPECT_EQ(seen, cell_of('P', 0x20));
+}
+
+TEST_F(LineBox, show_box_wait_leaves_its_lines_as_one_notice_and_show_box_none) {
+    show_box(index_wait_lines);
+    EXPECT_EQ(pc::standing_notice(), nullptr);
+    const char* const lines[] = {"This screen image must be converted before viewing", " ",
+                                 "        Press Return to start conversion,",
+                                 "        Any other key to ignore", ""};
+    show_box_wait(lines);
+    ASSERT_NE(pc::standing_notice(), nullptr);
+    EXPECT_STREQ(pc::standing_notice(),
+                 "This screen image must be converted before viewing / Press Return to start "
+                 "conversion, / Any other key to ignore");
 }
 
 }  // namespace

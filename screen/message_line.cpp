@@ -5,6 +5,7 @@
 #include "screen/display.h"
 #include "screen/format.h"
 #include "screen/message.h"
+#include "screen/notice.h"
 #include "screen/platform.h"
 #include "screen/window.h"
 
@@ -69,6 +70,7 @@ void message_wait(const char* text1, const char* text2) {
     const int n = compose(line, sizeof line, text1, text2);
     put_text(line, message_row(), 0, n, message_attr);
     read_key();
+    notice_message(text1, text2);
     put_text(blanks.text, message_row(), 0, n, erase_attr);
 }
 

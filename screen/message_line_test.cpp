@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/machine.h"
 #include "screen/message.h"
+#include "screen/platform.h"
 #include "screen/window_test_support.h"
 
 namespace {
@@ -38,6 +40,23 @@ TEST_F(MessageLine, message_wait_shows_both_texts_until_a_key_then_erases_exactl
     }
     EXPECT_EQ(cell(24, 20), cell_of('.', 0x07));
     EXPECT_EQ(cell(23, 0), cell_of('.', 0x07));
+}
+
+TEST_F(MessageLine, message_wait_leaves_its_words_standing_as_the_notice_once_the_key_is_read) {
+    bool standing_during_the_wait = true;
+    host.on_wait = [&] { standing_during_the_wait = pc::standing_notice() != nullptr; };
+    message_wait("could not open ", "no such.scr");
+    EXPECT_FALSE(standing_during_the_wait);
+    ASSERT_NE(pc::standing_notice(), nullptr);
+    // The blank the first text ends in and the joining blank are one.
+    EXPECT_STREQ(pc::standing_notice(), "could not open no such.scr");
+    read_key();
+    EXPECT_EQ(pc::standing_notice(), nullptr);
+}
+
+TEST_F(MessageLine, a_status_line_is_no_notice) {
+    status_line("Press F1 for Help.", "");
+    EXPECT_EQ(pc::standing_notice(), nullptr);
 }
 
 TEST_F(MessageLine, message_wait_in_graphics_draws_the_text_with_the_font_and_erases_it) {

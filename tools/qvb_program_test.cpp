@@ -140,8 +140,8 @@ TEST_F(QvbProgram, bad_command_lines_and_parameter_files_end_with_exit_code_1) {
     const Case cases[] = {
         {{}, "usage"},
         {{"c.scr"}, "usage"},
-        {{"@" + at("missing.tmp").string()}, "cannot open the parameter file"},
-        {{"@" + at("bad.tmp").string()}, "does not read as"},
+        {{parameter_argument(at("missing.tmp").string())}, "cannot open the parameter file"},
+        {{parameter_argument(at("bad.tmp").string())}, "does not read as"},
     };
     for (const Case& c : cases) {
         const pc::ProgramRun r = qvb(c.args);

@@ -234,7 +234,7 @@ TEST_F(QvbRun, paths_with_blanks_are_read_whole) {
     const std::string intermediate = (dir_ / "work dir").string() + "\\";
     write_file(at("nxview.tmp"), (dir_ / "my pictures" / "shot 1.scr").string() + " -i" +
                                      intermediate + " -e -p0 " + cga_options + "\r\n");
-    ASSERT_EQ(run("@" + dos_dir() + "nxview.tmp"), 0) << err_;
+    ASSERT_EQ(run(parameter_argument(dos_dir() + "nxview.tmp")), 0) << err_;
     View v;
     ASSERT_TRUE(read_view(at("work dir") / "view.dat", &v));
     EXPECT_EQ(v.rows, 200);

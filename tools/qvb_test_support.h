@@ -28,6 +28,14 @@ namespace fs = std::filesystem;
 
 inline std::string read_file(const fs::path& p) { return pc::read_whole_file(p.string()); }
 
+// The format program's argument "@FILE" for the parameter file at path (built
+// by appending: g++ 12 at -O3 warns of an overlap, wrongly, in "@" + string).
+inline std::string parameter_argument(const std::string& path) {
+    std::string argument = "@";
+    argument += path;
+    return argument;
+}
+
 inline void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
@@ -175,7 +183,7 @@ class QvbTest : public ::testing::Test {
     std::string parameters(const std::string& capture, const std::string& options) const {
         write_file(at("nxview.tmp"),
                    capture + " -i" + dos_dir() + " -e" + dos_dir() + " -p0 " + options + "\r\n");
-        return "@" + dos_dir() + "nxview.tmp";
+        return parameter_argument(dos_dir() + "nxview.tmp");
     }
 
     fs::path dir_;
