@@ -1,4 +1,6 @@
 // The scramble key setting: NXVIEW_SCRAMBLE_KEY or the built-in key.
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +45,13 @@ const uint8_t* scramble_key() {
             if (acceptable_key(text)) {
                 chosen = text;
             } else {
-                std::fputs("nxview: NXVIEW_SCRAMBLE_KEY must be exactly 8 printable characters; "
-                           "using the built-in key\n",
-                           stderr);
+                // Every program that reads or writes scrambled files comes
+                // here (nxview, scrcap, dcxmake, ...): the warning names the
+                // one that is running.
+                std::fprintf(stderr,
+                             "%s: NXVIEW_SCRAMBLE_KEY must be exactly 8 printable characters; "
+                             "using the built-in key\n",
+                             program_invocation_short_name);
             }
         }
         std::memcpy(key_setting.key, chosen, scramble_key_size);

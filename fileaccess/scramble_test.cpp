@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -278,8 +279,10 @@ TEST_P(ScrambleKeyTest, key_comes_from_the_environment_or_the_built_in_value) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(key), 8), c.expected);
     if (c.warns) {
-        EXPECT_EQ(err, "nxview: NXVIEW_SCRAMBLE_KEY must be exactly 8 printable characters; "
-                       "using the built-in key\n");
+        // Under the name of the program running, this test's own here.
+        EXPECT_EQ(err, std::string(program_invocation_short_name) +
+                           ": NXVIEW_SCRAMBLE_KEY must be exactly 8 printable characters; "
+                           "using the built-in key\n");
     } else {
         EXPECT_EQ(err, "");
     }

@@ -15,6 +15,7 @@
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
 #include "tools/qvb_settings.h"
+#include "tools/tool_options.h"
 #include "tools/work_writer.h"
 
 namespace {
@@ -22,6 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
+
+constexpr char program[] = "fuzz_seeds";
+constexpr char usage[] =
+    "Usage: fuzz_seeds CORPUS-DIRECTORY\n"
+    "Writes the seed inputs of every fuzz target, CORPUS-DIRECTORY/<target>/<seed>,\n"
+    "with the project's own writers (the directories are made as needed):\n"
+    "    fuzz_seeds fuzz/corpus\n"
+    "remakes the seeds kept in the repository.\n";
 
 fs::path root;
 int failures = 0;
@@ -31,7 +40,7 @@ void seed(const std::string& target, const std::string& name, const Bytes& bytes
     fs::create_directories(dir);
     std::string error;
     if (!write_bytes_file((dir / name).string(), bytes, &error)) {
-        std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+        tool_fail(program, error);
         ++failures;
     }
 }
@@ -141,7 +150,7 @@ Bytes dcx(const std::vector<BitPage>& pages) {
     Bytes out;
     std::string error;
     if (!encode_dcx(pages, &out, &error)) {
-        std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+        tool_fail(program, error);
         ++failures;
     }
     return out;
@@ -151,7 +160,7 @@ Bytes work_file(const BitPage& p) {
     Bytes out;
     std::string error;
     if (!encode_work_file(p, &out, &error)) {
-        std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+        tool_fail(program, error);
         ++failures;
     }
     return out;
@@ -262,11 +271,15 @@ void hotkey_seeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: fuzz_seeds CORPUS-DIRECTORY\n");
-        return 1;
+    std::vector<std::string> words;
+    const int status = read_tool_command_line(argc, argv, program, usage, {}, &words);
+    if (status >= 0) {
+        return status;
     }
-    root = argv[1];
+    if (words.size() != 1) {
+        return tool_usage_error(program, "give the corpus directory");
+    }
+    root = words[0];
     capture_seeds();
     dcx_seeds();
     work_file_seeds();

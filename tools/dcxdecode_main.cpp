@@ -19,6 +19,7 @@
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "screen/platform.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ const char usage[] = "Usage: dcxdecode [options] FILE.dcx\n"
                      "  --help          show this text\n"
                      "Without --out nothing is written: the run only decodes.\n";
 
+constexpr char program[] = "dcxdecode";
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "dcxdecode: %s\n", message.c_str());
-    return 1;
+    return tool_fail(program, message);
 }
 
 // Nobody types keys: every poll finds none, so a build runs to its end.
@@ -161,43 +163,38 @@ int run(const Options& options, const std::string& scratch) {
 
 int main(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg == "--reduce=2" || arg == "--reduce=3") {
-            options.reduce = arg.back() - '0';
-        } else if (arg.rfind("--reduce=", 0) == 0) {
-            return fail("bad value for --reduce: '" + arg.substr(9) + "' (2 or 3)");
-        } else if (arg.rfind("--out=", 0) == 0) {
-            options.out = arg.substr(6);
-        } else if (arg.rfind("--pages=", 0) == 0) {
-            char* end = nullptr;
-            const std::string value = arg.substr(8);
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < 0 || n > dcx_max_pages) {
-                return fail("bad value for --pages: '" + value + "' (0 to 1024)");
-            }
-            options.pages = int(n);
-        } else if (arg.rfind("--", 0) == 0) {
-            return fail("unknown option " + arg + " (see --help)");
-        } else if (options.file.empty()) {
-            options.file = arg;
-        } else {
-            return fail("give one DCX file (see --help)");
-        }
+    std::string reduce, out, pages;
+    bool reduce_given = false, out_given = false, pages_given = false;
+    std::vector<std::string> files;
+    const int status = read_tool_command_line(argc, argv, program, usage,
+                                              {{"--reduce", &reduce, &reduce_given},
+                                               {"--out", &out, &out_given},
+                                               {"--pages", &pages, &pages_given}},
+                                              &files);
+    if (status >= 0) return status;
+    if (reduce_given) {
+        if (reduce != "2" && reduce != "3")
+            return tool_usage_error(program, "bad value for --reduce: '" + reduce + "' (2 or 3)");
+        options.reduce = reduce[0] - '0';
     }
-    if (options.file.empty()) return fail("give one DCX file (see --help)");
+    if (out_given) options.out = out;
+    if (pages_given) {
+        char* end = nullptr;
+        const long n = std::strtol(pages.c_str(), &end, 10);
+        if (pages.empty() || *end != '\0' || n < 0 || n > dcx_max_pages)
+            return tool_usage_error(program, "bad value for --pages: '" + pages + "' (0 to 1024)");
+        options.pages = int(n);
+    }
+    if (files.size() != 1) return tool_usage_error(program, "give one DCX file");
+    options.file = files[0];
 
     // The work files go to a directory of their own, removed afterwards;
     // kept in the memory block, as they are for a fax page, they never
     // reach it.
     std::string scratch = (std::filesystem::temp_directory_path() / "dcxdecode-XXXXXX").string();
     if (mkdtemp(scratch.data()) == nullptr) return fail("cannot make a scratch directory");
-    const int status = run(options, scratch);
+    const int result = run(options, scratch);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
-    return status;
+    return result;
 }

@@ -2,9 +2,9 @@
 // one page per image.
 #include "tools/capture_writer.h"
 #include "tools/dcx_writer.h"
+#include "tools/tool_options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,10 +23,7 @@ const char usage[] =
     "  --scramble      write the file scrambled\n"
     "  --help          show this text\n";
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "dcxmake: %s\n", message.c_str());
-    return 1;
-}
+constexpr char program[] = "dcxmake";
 
 }  // namespace
 
@@ -34,44 +31,30 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     bool scramble = false;
     int threshold = 128;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg == "--scramble") {
-            scramble = true;
-        } else if (arg.rfind("--threshold=", 0) == 0) {
-            std::string error;
-            if (!parse_threshold(arg.substr(12), &threshold, &error)) {
-                return fail(error);
-            }
-        } else if (arg.rfind("--", 0) == 0) {
-            return fail("unknown option " + arg + " (see --help)");
-        } else {
-            files.push_back(arg);
-        }
+    const int status =
+        read_image_tool_command_line(argc, argv, program, usage, &threshold, &scramble, &files);
+    if (status >= 0) {
+        return status;
     }
+    std::string error;
     if (files.size() < 2) {
-        return fail("give the output file and at least one page image (see --help)");
+        return tool_usage_error(program, "give the output file and at least one page image");
     }
     std::vector<BitPage> pages(files.size() - 1);
-    std::string error;
     for (size_t i = 1; i < files.size(); ++i) {
         if (!read_page_image(files[i], threshold, &pages[i - 1], &error)) {
-            return fail(error);
+            return tool_fail(program, error);
         }
     }
     std::vector<uint8_t> dcx;
     if (!encode_dcx(pages, &dcx, &error)) {
-        return fail(error);
+        return tool_fail(program, error);
     }
     if (scramble) {
         dcx = scrambled_copy(dcx);
     }
     if (!write_bytes_file(files[0], dcx, &error)) {
-        return fail(error);
+        return tool_fail(program, error);
     }
     std::printf("dcxmake: wrote %s: %zu page%s, %zu bytes%s\n", files[0].c_str(), pages.size(),
                 pages.size() == 1 ? "" : "s", dcx.size(), scramble ? ", scrambled" : "");

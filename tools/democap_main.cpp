@@ -2,6 +2,7 @@
 // drawn here in code: a 256-colour fractal, a 16-colour EGA plasma, a CGA
 // triangle, a Hercules Julia set and a colour text screen.
 #include "tools/capture_writer.h"
+#include "tools/tool_options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,8 @@ const char usage[] = "Usage: democap DIRECTORY\n"
                      "  cga.scr     CGA 320 x 200, 4 colours: Sierpinski triangles\n"
                      "  herc.scr    Hercules 720 x 348: a Julia set in bands\n"
                      "  text.scr    colour text 80 x 25: attributes and code page 437\n";
+
+constexpr char program[] = "democap";
 
 // The 64 EGA colours on the DAC's 0 to 63 scale.
 void ega_dac(CaptureColours* colours) {
@@ -235,11 +238,15 @@ std::vector<uint8_t> text_screen() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, argc == 2 ? stdout : stderr);
-        return argc == 2 ? 0 : 1;
+    std::vector<std::string> words;
+    const int status = read_tool_command_line(argc, argv, program, usage, {}, &words);
+    if (status >= 0) {
+        return status;
     }
-    const std::string dir = argv[1];
+    if (words.size() != 1) {
+        return tool_usage_error(program, "give the directory to write the captures into");
+    }
+    const std::string dir = words[0];
     struct Demo {
         const char* name;
         std::vector<uint8_t> (*make)();
@@ -251,8 +258,7 @@ int main(int argc, char** argv) {
     for (const Demo& d : demos) {
         std::string error;
         if (!write_bytes_file(dir + "/" + d.name, d.make(), &error)) {
-            std::fprintf(stderr, "democap: %s\n", error.c_str());
-            return 1;
+            return tool_fail(program, error);
         }
     }
     return 0;

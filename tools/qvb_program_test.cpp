@@ -105,7 +105,7 @@ TEST_F(QvbProgram, a_damaged_capture_ends_with_a_message_and_no_view_file) {
         write_file(at("c.scr"), c.bytes);
         write_file(at("view.dat"), "an earlier view");
         const pc::ProgramRun r = qvb({parameters(capture_path(), cga_options)});
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("qvb: "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(read_file(at("view.dat")) == "an earlier view");
@@ -131,7 +131,7 @@ TEST_F(QvbProgram, a_view_file_that_cannot_be_put_in_place_is_not_left_half_writ
     EXPECT_TRUE(fs::is_directory(at("view.dat")));
 }
 
-TEST_F(QvbProgram, bad_command_lines_and_parameter_files_end_with_exit_code_1) {
+TEST_F(QvbProgram, bad_command_lines_and_parameter_files_end_with_exit_code_2) {
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -140,12 +140,13 @@ TEST_F(QvbProgram, bad_command_lines_and_parameter_files_end_with_exit_code_1) {
     const Case cases[] = {
         {{}, "usage"},
         {{"c.scr"}, "usage"},
+        {{"--frobnicate"}, "usage"},
         {{parameter_argument(at("missing.tmp").string())}, "cannot open the parameter file"},
         {{parameter_argument(at("bad.tmp").string())}, "does not read as"},
     };
     for (const Case& c : cases) {
         const pc::ProgramRun r = qvb(c.args);
-        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(at("view.dat")));
     }

@@ -83,8 +83,8 @@ const char qvb_help[] =
     "view.dat is a work file: \"workfile\", bytes per row and row count (16 bits\n"
     "each), a byte 1, then the rows, 1 bit a dot, 1 meaning ink. It is written\n"
     "under the name qvbview.tmp and renamed when complete.\n"
-    "Exit status: 0 view.dat written whole; 1 bad arguments or parameter line;\n"
-    "2 the capture cannot be read or is damaged; 3 view.dat could not be written.\n";
+    "Exit status: 0 view.dat written whole; 1 the capture cannot be read or is\n"
+    "damaged; 2 bad arguments or parameter line; 3 view.dat could not be written.\n";
 
 namespace {
 

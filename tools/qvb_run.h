@@ -8,9 +8,9 @@
 
 enum : int {
     qvb_exit_written = 0,
-    qvb_exit_usage = 1,   // a bad command line, parameter file or parameter line
-    qvb_exit_capture = 2, // the capture cannot be read, or is damaged
-    qvb_exit_output = 3,  // the view file could not be written whole
+    qvb_exit_capture = 1,  // the capture cannot be read, or is damaged
+    qvb_exit_usage = 2,    // a bad command line, parameter file or parameter line
+    qvb_exit_output = 3,   // the view file could not be written whole
 };
 
 extern const char qvb_help[];

@@ -3,6 +3,7 @@
 #include "tools/capture_sources.h"
 #include "tools/capture_writer.h"
 #include "tools/png_io.h"
+#include "tools/tool_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,9 @@ const char usage[] =
     "                       palette records\n"
     "  --text-dump=FILE     4000-byte dump of text memory (80 x 25 cells of\n"
     "                       character and attribute)\n"
-    "  --text=FILE          plain text, one line per row, in one attribute\n"
+    "  --text=FILE          plain text, one line per row, in one attribute: UTF-8\n"
+    "                       when it reads as UTF-8 (each character the code page\n"
+    "                       437 glyph that shows it), else code page 437 bytes\n"
     "  --attribute=N        attribute for --text (default 7)\n"
     "\n"
     "Screen, one of:\n"
@@ -32,7 +35,8 @@ const char usage[] =
     "                       text, 3 colour text, 4 256-colour, 5 CGA; with\n"
     "  --width=W --height=H --bits=B   (default: the image's size and 4, 1, 1, 8 or 2\n"
     "                       bits for groups 0, 1, 4, 5)\n"
-    "  Default: colour text for text content, else required.\n"
+    "  Default: colour text for text content; for an image the screen type of\n"
+    "  its size with the fewest colours that hold its colour indices.\n"
     "\n"
     "Output:\n"
     "  --scramble           write the capture scrambled\n"
@@ -43,9 +47,13 @@ const char usage[] =
     "Numbers may be decimal or 0x hexadecimal. With --offset the viewer reads the\n"
     "capture with -O<offset> -L<length>; scrcap prints both.\n";
 
+constexpr char program[] = "scrcap";
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "scrcap: %s\n", message.c_str());
-    return 1;
+    return tool_fail(program, message);
+}
+int usage_error(const std::string& message) {
+    return tool_usage_error(program, message);
 }
 
 bool parse_number(const std::string& text, long min, long max, long* value) {
@@ -109,7 +117,7 @@ bool parse_option(const std::string& arg, Options* o, std::string* error) {
         o->scramble = true;
         return true;
     }
-    *error = "unknown option " + arg + " (see --help)";
+    *error = "unknown option " + arg;
     return false;
 }
 
@@ -135,24 +143,24 @@ int main(int argc, char** argv) {
         }
         if (arg.rfind("--", 0) == 0) {
             if (!parse_option(arg, &o, &error)) {
-                return fail(error);
+                return usage_error(error);
             }
         } else if (o.output.empty()) {
             o.output = arg;
         } else {
-            return fail("more than one output file given: " + arg);
+            return usage_error("more than one output file given: " + arg);
         }
     }
     if (o.output.empty()) {
-        return fail("no output file given (see --help)");
+        return usage_error("no output file given");
     }
     int sources = !o.image.empty() + !o.text_dump.empty() + !o.text.empty();
     if (sources != 1) {
-        return fail("give exactly one of --image, --text-dump and --text");
+        return usage_error("give exactly one of --image, --text-dump and --text");
     }
     bool text = o.image.empty();
     if (o.screen_type != 0 && o.group >= 0) {
-        return fail("give either --screen-type or --group, not both");
+        return usage_error("give either --screen-type or --group, not both");
     }
 
     CaptureState state;
@@ -164,7 +172,8 @@ int main(int argc, char** argv) {
             o.screen_type = 2;
         }
         if ((o.screen_type != 0 && o.screen_type > 2) || (o.group >= 0 && o.group != 2 && o.group != 3)) {
-            return fail("text content needs a text screen (--screen-type 1 or 2, --group 2 or 3)");
+            return usage_error(
+                "text content needs a text screen (--screen-type 1 or 2, --group 2 or 3)");
         }
         if (o.screen_type != 0) {
             capture_state_for_screen_type(int(o.screen_type), &state);
@@ -177,7 +186,12 @@ int main(int argc, char** argv) {
             return fail(error);
         }
         if (!o.text.empty()) {
-            text_cells_from_plain(bytes, uint8_t(o.attribute), &cells);
+            std::vector<uint8_t> characters;
+            bool was_utf8 = false;
+            if (!cp437_from_utf8(bytes, &characters, &was_utf8, &error)) {
+                return fail(o.text + ": " + error);
+            }
+            text_cells_from_plain(characters, uint8_t(o.attribute), &cells);
         } else if (!text_cells_from_dump(bytes, &cells, &error)) {
             return fail(error);
         }
@@ -193,12 +207,12 @@ int main(int argc, char** argv) {
         }
         if (o.screen_type != 0) {
             if (o.screen_type <= 2) {
-                return fail("an image needs a graphics screen (--screen-type 3 to 13)");
+                return usage_error("an image needs a graphics screen (--screen-type 3 to 13)");
             }
             capture_state_for_screen_type(int(o.screen_type), &state);
         } else if (o.group >= 0) {
             if (o.group == 2 || o.group == 3) {
-                return fail("an image needs a graphics adapter group (0, 1, 4 or 5)");
+                return usage_error("an image needs a graphics adapter group (0, 1, 4 or 5)");
             }
             int width = o.width ? int(o.width) : image.width;
             int height = o.height ? int(o.height) : image.height;
@@ -208,7 +222,13 @@ int main(int argc, char** argv) {
             }
             capture_state_for_group(int(o.group), width, height, bits, &state);
         } else {
-            return fail("an image needs --screen-type or --group");
+            o.screen_type = screen_type_for_image(image, &error);
+            if (o.screen_type == 0) {
+                return fail(o.image + ": " + error);
+            }
+            capture_state_for_screen_type(int(o.screen_type), &state);
+            std::printf("scrcap: screen type %ld (%s) chosen for %s\n", o.screen_type,
+                        screen_type_name(int(o.screen_type)).c_str(), o.image.c_str());
         }
         if (!graphics_colours_from_image(image, state, &colours, &error)) {
             return fail(error);

@@ -82,11 +82,12 @@ TEST_F(Workmake, writes_the_work_file_of_a_pbm_image) {
     EXPECT_EQ(bytes, std::string("workfile\x02\x00\x02\x00\x01\x80\x40\x08\x00", 17));
 }
 
-TEST_F(Workmake, refuses_a_missing_image_and_wrong_arguments) {
+TEST_F(Workmake, refuses_a_missing_image_with_status_1_and_wrong_arguments_with_status_2) {
     EXPECT_EQ(workmake({dir + "/view.dat", dir + "/none.pbm"}).status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/view.dat"));
-    EXPECT_EQ(workmake({dir + "/view.dat"}).status, 1);
-    EXPECT_EQ(workmake({"--threshold=0", dir + "/view.dat", dir + "/none.pbm"}).status, 1);
+    EXPECT_EQ(workmake({dir + "/view.dat"}).status, 2);
+    EXPECT_EQ(workmake({"--threshold=0", dir + "/view.dat", dir + "/none.pbm"}).status, 2);
+    EXPECT_EQ(workmake({"--threshold", dir + "/view.dat", dir + "/none.pbm"}).status, 2);
     const pc::ProgramRun help = workmake({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: workmake"), std::string::npos);

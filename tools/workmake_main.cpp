@@ -1,10 +1,10 @@
 // workmake: writes a work file (the viewer's uncompressed 1-bit image format)
 // from a 1-bit image.
 #include "tools/capture_writer.h"
+#include "tools/tool_options.h"
 #include "tools/work_writer.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,47 +21,32 @@ const char usage[] = "Usage: workmake [options] OUTPUT.dat IMAGE\n"
                      "                  (default 128)\n"
                      "  --help          show this text\n";
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "workmake: %s\n", message.c_str());
-    return 1;
-}
+constexpr char program[] = "workmake";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     int threshold = 128;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg.rfind("--threshold=", 0) == 0) {
-            std::string error;
-            if (!parse_threshold(arg.substr(12), &threshold, &error)) {
-                return fail(error);
-            }
-        } else if (arg.rfind("--", 0) == 0) {
-            return fail("unknown option " + arg + " (see --help)");
-        } else {
-            files.push_back(arg);
-        }
+    const int status =
+        read_image_tool_command_line(argc, argv, program, usage, &threshold, nullptr, &files);
+    if (status >= 0) {
+        return status;
     }
+    std::string error;
     if (files.size() != 2) {
-        return fail("give the output file and one image (see --help)");
+        return tool_usage_error(program, "give the output file and one image");
     }
     BitPage page;
-    std::string error;
     if (!read_page_image(files[1], threshold, &page, &error)) {
-        return fail(error);
+        return tool_fail(program, error);
     }
     std::vector<uint8_t> work;
     if (!encode_work_file(page, &work, &error)) {
-        return fail(error);
+        return tool_fail(program, error);
     }
     if (!write_bytes_file(files[0], work, &error)) {
-        return fail(error);
+        return tool_fail(program, error);
     }
     std::printf("workmake: wrote %s: %d x %d pixels, %d bytes per row, %zu bytes\n",
                 files[0].c_str(), page.width, page.height, (page.width + 7) / 8, work.size());
