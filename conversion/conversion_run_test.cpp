@@ -344,7 +344,8 @@ TEST_F(ConversionRun, a_missing_settings_record_file_is_reported_and_the_run_goe
     install_standin(1);
     const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
     run_format_program(capture.c_str(), "-v");
-    EXPECT_TRUE(host_.showed("could not open file:  " + dos_in_program("piktshot.&")));
+    // The path as the user reads it: the directory and the name joined by one "/".
+    EXPECT_TRUE(host_.showed("could not open file:  " + in_program("piktshot.&").string()));
     EXPECT_TRUE(was_recorded("parameters")) << "the program was started all the same";
     EXPECT_FALSE(was_recorded("settings"));
 }
@@ -374,8 +375,8 @@ TEST_F(ConversionRun, a_parameter_file_that_cannot_be_created_stops_the_run_befo
     set_directory(settings.intermediate_directory, (dir_ / "missing").c_str());
     const std::string capture = place_capture((dir_ / "pic.scr").string(), capture_256());
     EXPECT_EQ(convert_capture(capture.c_str(), detect_adapter(), view_single_image), 0);
-    EXPECT_NE(host_.console_text.find(
-                  "could not create parameter file:" + dos_in_intermediate("nxview.tmp") + "\r\n"),
+    EXPECT_NE(host_.console_text.find("could not create parameter file:" +
+                                      (dir_ / "missing" / "nxview.tmp").string() + "\r\n"),
               std::string::npos)
         << host_.console_text;
     EXPECT_FALSE(was_recorded("args")) << "the format program was not started";

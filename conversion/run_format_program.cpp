@@ -31,17 +31,22 @@ const char* const program_failed_lines[] = {
 // Writes the parameter line into its file. A line that could not be written
 // whole is reported like a file that could not be created: the format
 // program would otherwise be started on a cut line.
+int parameter_file_failed(const char* path) {
+    char shown[conversion_path_size];
+    user_file_name(shown, sizeof shown, path);
+    console_print("could not create parameter file:%s\n", shown);
+    return 0;
+}
+
 int write_parameter_file(const char* path, const char* line) {
     const int handle = wfile_create(path, 0);
     if (handle < 0) {
-        console_print("could not create parameter file:%s\n", path);
-        return 0;
+        return parameter_file_failed(path);
     }
     const int length = string_length(line);
     const bool written = wfile_write(handle, line, length) == length;
     if (wfile_close(handle) != 0 || !written) {
-        console_print("could not create parameter file:%s\n", path);
-        return 0;
+        return parameter_file_failed(path);
     }
     return 1;
 }

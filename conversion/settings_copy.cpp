@@ -6,13 +6,16 @@
 #include "fileaccess/wfile.h"
 #include "screen/format.h"
 #include "screen/message.h"
+#include "screen/platform.h"
 
 void copy_settings_record(int n) {
     char path[conversion_path_size];
     format_string_n(path, sizeof path, "%s%s", run_settings().program_directory, "piktshot.&");
     const int slot = slot_open(path, 0);
     if (slot < 0) {
-        message_wait("could not open file: ", path);
+        char shown[conversion_path_size];
+        user_file_name(shown, sizeof shown, path);
+        message_wait("could not open file: ", shown);
         return;
     }
     int32_t position = int32_t(n) * settings_record_size;

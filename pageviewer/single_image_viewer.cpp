@@ -131,7 +131,9 @@ int single_image_viewer(const char* file_name, int zx, int zy) {
     // for write access would refuse a read-only file that it can show.
     v.file = vfile_open(file_name, 0);
     if (v.file < 0) {
-        message_wait("could not open file:", file_name);
+        char shown[80];  // as much as the message line shows
+        user_file_name(shown, sizeof shown, file_name);
+        message_wait("could not open file:", shown);
         vfile_end();
         return 0;
     }

@@ -43,7 +43,9 @@ void creation_failed(WorkRecord* record, int16_t index, bool made) {
         file_delete(name);
     }
     work_files.creation_failed = 1;
-    message_wait("could not create", name);
+    char shown[work_file_name_size];
+    user_file_name(shown, sizeof shown, name);
+    message_wait("could not create", shown);
 }
 
 void finish(WorkRecord* record) {

@@ -183,9 +183,9 @@ TEST_F(WorkFileFailures,
     work_files_begin();
     EXPECT_EQ(work_file_ready(0, 3, 3), 0);
     build_all(slot, page);
-    const std::string name = std::string(settings.intermediate_directory) + "tmp0.dat";
     ASSERT_EQ(row24_at_waits.size(), 2u); // the message's own wait, then the key
-    EXPECT_EQ(row24_at_waits[0], "could not create " + name);
+    // The directory given and the name joined as the user reads a path.
+    EXPECT_EQ(row24_at_waits[0], "could not create " + path("missing") + "/tmp0.dat");
     EXPECT_EQ(work_files.creation_failed, 1);
     // Other factors and other pages try nothing more.
     for (int16_t f : {2, 3, 8}) {
@@ -217,8 +217,7 @@ TEST_F(WorkFileFailures, a_copy_that_cannot_be_written_whole_is_given_up_and_rem
     work_file_ready(0, 3, 3);
     build_all(slot, page);
     ASSERT_FALSE(row24_at_waits.empty());
-    EXPECT_EQ(row24_at_waits[0],
-              std::string("could not create ") + settings.intermediate_directory + "tmp0.dat");
+    EXPECT_EQ(row24_at_waits[0], "could not create " + path("tmp0.dat"));
     EXPECT_EQ(work_files.creation_failed, 1);
     EXPECT_EQ(work_files.record[0].state, work_empty);
     EXPECT_EQ(work_file_ready(0, 3, 3), 0);

@@ -33,9 +33,13 @@ static bool find_case_insensitive(const std::string& dir, const std::string& nam
 }
 
 static std::string dos_to_slashes(const char* dos_name) {
-    std::string name = dos_name;
-    for (char& c : name) {
-        if (c == '\\') c = '/';
+    // A doubled separator names the same directory; it is made one, so the
+    // path reads as the host writes paths ("bin/\qvb.exe" is "bin/qvb.exe").
+    std::string name;
+    for (const char* p = dos_name; *p != '\0'; ++p) {
+        const char c = *p == '\\' ? '/' : *p;
+        if (c == '/' && !name.empty() && name.back() == '/') continue;
+        name.push_back(c);
     }
     // A drive prefix names no directory on the host: "C:\X" is "/X", "C:X" is "X".
     if (name.size() >= 2 && name[1] == ':' &&

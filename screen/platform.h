@@ -100,6 +100,12 @@ int file_seek(int handle, int whence, int32_t* position);  // 0, or the DOS erro
 // Puts a finished file in place of another (used to replace a file only once
 // its new content is complete). 1 on success, 0 on failure.
 int file_rename(const char* from, const char* to);
+// A DOS name as the user reads it in a message. A name joined from a
+// directory setting and a file name ("bin/" given, its "\" appended, then
+// "qvb.exe") may mix and double separators; here each "\" is written as
+// this system's "/" and a run of separators as one. Cut to size - 1
+// characters; the file is not looked up.
+void user_file_name(char* out, int size, const char* dos_name);
 
 // ---- DOS memory and far copies -----------------------------------------------
 int alloc_largest(uint16_t* segment, uint16_t* paragraphs);

@@ -53,3 +53,18 @@ int file_rename(const char* from, const char* to) {
     }
     return pc::dos_rename(from, to) ? 1 : 0;
 }
+
+void user_file_name(char* out, int size, const char* dos_name) {
+    if (size <= 0) {
+        return;
+    }
+    int n = 0;
+    for (int i = 0; dos_name[i] != '\0' && n < size - 1; ++i) {
+        const char c = dos_name[i] == '\\' ? '/' : dos_name[i];
+        if (c == '/' && n > 0 && out[n - 1] == '/') {
+            continue;
+        }
+        out[n++] = c;
+    }
+    out[n] = '\0';
+}

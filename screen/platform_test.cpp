@@ -360,6 +360,34 @@ TEST_F(PlatformFiles, create_truncates_an_existing_file) {
 
 // ---- Memory ---------------------------------------------------------------------
 
+TEST_F(PlatformFiles, a_file_joined_from_a_directory_with_a_slash_opens_and_reads_with_one) {
+    // "-Idir/" keeps its slash and gains the backslash of a directory setting.
+    make_file(path("data.bin"), 1);
+    const std::string joined = dir + "/\\data.bin";
+    const int handle = file_open(joined.c_str(), 0x40);
+    EXPECT_GE(handle, 0);
+    file_close(handle);
+    EXPECT_EQ(pc::dos_host_path(joined.c_str()), path("data.bin"));
+    struct Case {
+        const char* dos;
+        const char* shown;
+    } cases[] = {
+        {"nosuchdir/\\nxview.tmp", "nosuchdir/nxview.tmp"},
+        {"bin//qvb.exe", "bin/qvb.exe"},
+        {"c:\\work\\tmp0.dat", "c:/work/tmp0.dat"},
+        {"plain.scr", "plain.scr"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        char shown[40];
+        user_file_name(shown, sizeof shown, c.dos);
+        EXPECT_STREQ(shown, c.shown) << c.dos;
+    }
+    char cut[5];
+    user_file_name(cut, sizeof cut, "abc\\\\def");
+    EXPECT_STREQ(cut, "abc/");
+}
+
 TEST_F(Platform, alloc_largest_takes_the_whole_free_memory) {
     uint16_t segment = 0x1234, paragraphs = 0x1234;
     ASSERT_EQ(alloc_largest(&segment, &paragraphs), 1);
