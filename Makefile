@@ -1,6 +1,8 @@
 # Two set-up targets:
-#   make run    installs missing Debian packages, builds, shows a demo capture
-#   make test   installs missing Debian packages, builds, runs every test
+#   make run    installs the missing Debian packages that building and running
+#               need, builds, shows a demo capture
+#   make test   installs the missing packages the tests need as well, builds,
+#               runs every test
 # and the web page, make web and make web-serve (at the end).
 # PRESET chooses the CMake preset (default, ci, debug); the build lands in
 # build/$(PRESET).
@@ -21,7 +23,7 @@ endef
 .PHONY: run test fuzz
 
 run:
-	.ci/install-packages
+	.ci/install-packages run
 	$(build)
 	build/$(PRESET)/bin/nxview build/$(PRESET)/demo/mandel.scr
 
@@ -35,7 +37,7 @@ define web_test_driver
 endef
 
 test:
-	.ci/install-packages
+	.ci/install-packages test
 	$(build)
 	$(web_test_driver)
 	ctest --preset $(PRESET) -j$(JOBS)
@@ -49,7 +51,7 @@ fuzz:
 	@test -n "$(TARGET)" -a -f fuzz/$(TARGET)_fuzz.cpp || \
 	  { echo "make fuzz TARGET=name SECONDS=n: name is one of" \
 	    $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp)); exit 2; }
-	.ci/install-packages
+	.ci/install-packages fuzz
 	cmake --preset fuzz -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
 	cmake --build --preset fuzz -j$(JOBS) --target $(TARGET)_fuzz
 	mkdir -p $(FUZZ_DIR)/corpus/$(TARGET) $(FUZZ_DIR)/findings/$(TARGET)
