@@ -28,6 +28,15 @@ bool read_digits(const std::string& s, size_t* at, unsigned* value) {
     return *at - start <= digits_max;
 }
 
+// Built by appending: g++ 12 at -O3 wrongly warns of an overlap in
+// "\"" + string.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
+}
+
 std::string format_number(const NumberSpec& spec, unsigned number) {
     std::string digits = std::to_string(number);
     if (spec.precision == 0 && number == 0) digits.clear();
@@ -80,15 +89,15 @@ bool read_pattern(const std::string& pattern, unsigned number, std::string* out,
         if (i >= pattern.size() || pattern[i] != 'd') {
             size_t end = i < pattern.size() ? i + 1 : i;
             if (error)
-                *error = "\"" + pattern.substr(start, end - start) +
-                         "\" is not a number's place; only %d (with flags, a width and a "
+                *error = quoted(pattern.substr(start, end - start)) +
+                         " is not a number's place; only %d (with flags, a width and a "
                          "precision, as in %03d) and %% may stand in the name";
             return false;
         }
         if (!short_enough) {
             if (error)
-                *error = "\"" + pattern.substr(start, i + 1 - start) +
-                         "\": a width or precision has at most two digits";
+                *error = quoted(pattern.substr(start, i + 1 - start)) +
+                         ": a width or precision has at most two digits";
             return false;
         }
         if (numbered) {

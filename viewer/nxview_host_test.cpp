@@ -74,4 +74,52 @@ TEST_F(NxviewHost, a_text_screenshot_has_25_lines) {
     EXPECT_EQ(lines, 25u);
 }
 
+// The environment of a script: no display to open a window on (standard
+// input and output are no terminal either), so the run is headless.
+std::vector<std::string> without_display() {
+    std::vector<std::string> settings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            settings.push_back(*e);
+    }
+    return settings;
+}
+
+TEST_F(NxviewHost, a_file_it_cannot_open_from_a_script_is_one_line_on_standard_error) {
+    std::vector<std::string> settings = without_display();
+    std::vector<char*> envp;
+    for (std::string& s : settings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{at("no-such-file")}, "nxview: could not open " + at("no-such-file") + "\n"},
+        {{}, "nxview: could not open\n"},
+    };
+    for (const auto& c : cases) {
+        const pc::ProgramRun r =
+            pc::run_program_file(NX_BIN_DIR "/nxview", c.args, dir, envp.data());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(NxviewHost, a_trace_or_screenshot_that_cannot_be_written_is_exit_status_2_with_a_message) {
+    const struct {
+        std::string option;
+        std::string said;
+    } cases[] = {
+        {"--trace=" + at("no/such/dir/t.txt"), "cannot write the trace " + at("no/such/dir/t.txt")},
+        {"--screenshot=" + at("no/such/dir/s.png"), "cannot write " + at("no/such/dir/s.png")},
+    };
+    for (const auto& c : cases) {
+        const pc::ProgramRun r = nxview({c.option, "--keys=Esc", at("no-such-file")});
+        EXPECT_EQ(r.status, 2) << c.option;
+        EXPECT_NE(r.err.find("nxview: " + c.said), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
