@@ -152,11 +152,17 @@ bool next_utf8(const std::vector<uint8_t>& text, size_t* at, char32_t* c) {
         ++*at;
         return true;
     } else if ((first & 0xE0) == 0xC0) {
-        more = 1, value = first & 0x1F, least = 0x80;
+        more = 1;
+        value = first & 0x1F;
+        least = 0x80;
     } else if ((first & 0xF0) == 0xE0) {
-        more = 2, value = first & 0x0F, least = 0x800;
+        more = 2;
+        value = first & 0x0F;
+        least = 0x800;
     } else if ((first & 0xF8) == 0xF0) {
-        more = 3, value = first & 0x07, least = 0x10000;
+        more = 3;
+        value = first & 0x07;
+        least = 0x10000;
     } else {
         return false;
     }
