@@ -13,6 +13,7 @@ namespace pc {
 
 namespace {
 
+#ifdef NX_HAVE_SDL2
 using WindowOpen = Host* (*)(const char* name, std::string* error);
 
 std::string program_directory() {
@@ -24,6 +25,7 @@ std::string program_directory() {
     const size_t slash = dir.rfind('/');
     return slash == std::string::npos ? "" : dir.substr(0, slash + 1);
 }
+#endif
 
 }  // namespace
 
