@@ -67,7 +67,7 @@ void mem_write_run(uint32_t start, uint32_t stride, uint8_t value, unsigned coun
         uint32_t latch = 0;
         std::memcpy(&latch, m.vga.latch, 4);
         const uint32_t result = vga_write_value(d, latch, value);
-        const uint32_t written = vga_plane_bytes(d.map_mask);
+        const uint32_t written = d.map_mask_word;
         uint32_t* planes = m.vga.plane_words;
         if (written == 0xFFFFFFFFu && stride == 1 && offset + count <= plane_size) {
             // A row of bytes in every plane: one repeated store.
@@ -91,7 +91,7 @@ void mem_rewrite_run(uint32_t start, uint32_t stride, unsigned count) {
     uint32_t offset = 0;
     if (planar_run(m, start, stride, count, &offset)) {
         const VgaDerived d = m.vga.derived;
-        const uint32_t written = vga_plane_bytes(d.map_mask);
+        const uint32_t written = d.map_mask_word;
         uint32_t* planes = m.vga.plane_words;
         uint32_t latch = 0;
         for (unsigned i = 0; i < count; ++i, offset += stride) {
@@ -135,7 +135,7 @@ void port_rewrite_run(uint16_t port, const uint16_t* words, uint32_t start, uint
                 break;
             }
         } else {
-            const uint32_t written = vga_plane_bytes(d.map_mask);
+            const uint32_t written = d.map_mask_word;
             for (unsigned i = 0; i < count; ++i, offset += stride) {
                 const uint8_t mask = uint8_t(words[i] >> 8);
                 d.bit_mask = mask;

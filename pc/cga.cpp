@@ -13,9 +13,7 @@ void cga_port_out(uint16_t port, uint8_t value) {
     Cga& c = machine().cga;
     switch (port) {
     case 0x3D4: c.crtc.index = value; break;
-    case 0x3D5:
-        if (c.crtc.index < sizeof c.crtc.data) c.crtc.data[c.crtc.index] = value;
-        break;
+    case 0x3D5: crtc_data_write(c.crtc, value); break;
     case 0x3D8:
         c.mode = value & 0x3F;
         video_changed();
@@ -32,7 +30,7 @@ uint8_t cga_port_in(uint16_t port) {
     Cga& c = machine().cga;
     switch (port) {
     case 0x3D4: return c.crtc.index;
-    case 0x3D5: return c.crtc.index < sizeof c.crtc.data ? c.crtc.data[c.crtc.index] : 0xFF;
+    case 0x3D5: return crtc_data_read(c.crtc);
     case 0x3DA:
         c.status ^= 0x09;
         return c.status;

@@ -26,9 +26,7 @@ void herc_port_out(uint16_t port, uint8_t value) {
     Hercules& h = machine().herc;
     switch (port) {
     case 0x3B4: h.crtc.index = value; break;
-    case 0x3B5:
-        if (h.crtc.index < sizeof h.crtc.data) h.crtc.data[h.crtc.index] = value;
-        break;
+    case 0x3B5: crtc_data_write(h.crtc, value); break;
     case 0x3B8:
         h.mode = value;
         video_changed();
@@ -45,7 +43,7 @@ uint8_t herc_port_in(uint16_t port) {
     Hercules& h = machine().herc;
     switch (port) {
     case 0x3B4: return h.crtc.index;
-    case 0x3B5: return h.crtc.index < sizeof h.crtc.data ? h.crtc.data[h.crtc.index] : 0xFF;
+    case 0x3B5: return crtc_data_read(h.crtc);
     case 0x3BA:
         h.status ^= 0x89;
         return h.status;

@@ -66,6 +66,17 @@ struct Crtc {
     uint8_t data[0x19];
 };
 
+// The CRT controller's data port, the same on every adapter: the register
+// the index names; an index past the registers kept is ignored on write and
+// reads back as 0xFF.
+inline void crtc_data_write(Crtc& c, uint8_t value) {
+    if (c.index < sizeof c.data) c.data[c.index] = value;
+}
+
+inline uint8_t crtc_data_read(const Crtc& c) {
+    return c.index < sizeof c.data ? c.data[c.index] : 0xFF;
+}
+
 // What the register writes work out for the memory path.
 struct VgaDerived {
     uint8_t map_mask;         // sequencer 2, low four bits
@@ -83,6 +94,7 @@ struct VgaDerived {
     uint32_t set_reset_word;  // GC 0
     uint32_t enable_word;     // GC 1
     uint32_t bit_mask_word;   // GC 8 in every byte
+    uint32_t map_mask_word;   // SEQ 2: 0xFF in the bytes of the planes written
     // Write mode 0 with set/reset enabled for all four planes and all four
     // written, as the drawing routines fill and XOR: the data byte does not
     // matter and every plane is stored.

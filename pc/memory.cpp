@@ -53,9 +53,8 @@ uint8_t mem_read(uint32_t address) {
     if (address < m.window.start || address >= m.window.end) return 0xFF;
     switch (m.window.map) {
     case VideoMap::plain: return m.memory[address & ~m.window.mirror];
-    case VideoMap::planar:
-    case VideoMap::chain4: return vga_mem_read(address - m.window.start);
-    case VideoMap::none: break;
+    case VideoMap::chain4: return vga_chain4_read(address - m.window.start);
+    default: break;  // planar is answered above, none answers nothing
     }
     return 0xFF;
 }
@@ -76,9 +75,8 @@ void mem_write(uint32_t address, uint8_t value) {
     if (address < m.window.start || address >= m.window.end) return;
     switch (m.window.map) {
     case VideoMap::plain: m.memory[address & ~m.window.mirror] = value; break;
-    case VideoMap::planar:
-    case VideoMap::chain4: vga_mem_write(address - m.window.start, value); break;
-    case VideoMap::none: return;
+    case VideoMap::chain4: vga_chain4_write(address - m.window.start, value); break;
+    default: return;  // planar is answered above, none answers nothing
     }
     video_changed();
 }

@@ -22,28 +22,6 @@ inline uint8_t vga_rotate(uint8_t value, unsigned count) {
     return count == 0 ? value : uint8_t((value >> count) | (value << (8 - count)));
 }
 
-// The plane's byte before the ALU: set/reset replaces the data for planes
-// whose enable set/reset bit is on.
-inline uint8_t vga_set_reset(uint8_t data, unsigned plane, uint8_t enable, const uint8_t set_reset[4]) {
-    return (enable >> plane) & 1 ? set_reset[plane] : data;
-}
-
-enum : uint8_t { alu_replace = 0, alu_and = 1, alu_or = 2, alu_xor = 3 };
-
-inline uint8_t vga_alu(uint8_t value, uint8_t latch, unsigned function) {
-    switch (function & 3) {
-    case alu_and: return uint8_t(value & latch);
-    case alu_or: return uint8_t(value | latch);
-    case alu_xor: return uint8_t(value ^ latch);
-    default: return value;
-    }
-}
-
-// Bits the mask clears come from the latch, so they keep what was read.
-inline uint8_t vga_bit_mask(uint8_t value, uint8_t latch, uint8_t mask) {
-    return uint8_t((value & mask) | (latch & ~mask));
-}
-
 // Read mode 1: a bit is set where the pixel's colour matches the compare
 // colour in every plane that counts (the planes' bytes as latched, byte p of
 // the word for plane p).
@@ -72,8 +50,8 @@ inline uint8_t vga_planar_read(Vga& v, uint32_t offset) {
 }
 
 // Each byte of a 32-bit word stands for one plane (byte p for plane p), so a
-// write works out all four planes at once, with the same steps as
-// vga_rotate, vga_set_reset, vga_alu and vga_bit_mask apply to one.
+// write works out all four planes at once: set/reset, the ALU with the
+// latch, the bit mask and the map mask each act on the whole word.
 inline uint32_t vga_each_plane(uint8_t value) { return uint32_t(value) * 0x01010101u; }
 
 // Bit p of a plane mask set gives byte p of the word as 0xFF.
@@ -83,6 +61,9 @@ inline uint32_t vga_plane_bytes(unsigned planes) {
                             (planes & 8u) << 21;
     return spread * 0xFFu;
 }
+
+// GC 3 function: the ALU that combines the value with the latch.
+enum : uint8_t { alu_replace = 0, alu_and = 1, alu_or = 2, alu_xor = 3 };
 
 inline uint32_t vga_alu_word(uint32_t value, uint32_t latch, unsigned function) {
     switch (function & 3) {
@@ -126,8 +107,7 @@ inline void vga_planar_write(Vga& v, uint32_t offset, uint8_t data) {
         v.plane_words[offset] = result;
         return;
     }
-    const uint32_t written = vga_plane_bytes(d.map_mask);
-    v.plane_words[offset] = (v.plane_words[offset] & ~written) | (result & written);
+    v.plane_words[offset] = (v.plane_words[offset] & ~d.map_mask_word) | (result & d.map_mask_word);
 }
 
 // GC 8, the bit mask, as the drawing routines write it before every byte:
@@ -138,25 +118,19 @@ inline void vga_bit_mask_write(Vga& v, uint8_t value) {
     v.derived.bit_mask_word = vga_each_plane(value);
 }
 
-inline uint8_t vga_mem_read(uint32_t offset) {
-    Machine& m = machine();
-    if (m.window.map == VideoMap::chain4) {
-        offset &= 0xFFFF;
-        return vga_plane_byte(m.vga, offset & 3, offset >> 2);
-    }
-    return vga_planar_read(m.vga, offset & 0xFFFF);
+// Chain 4 (mode 0x13): the low two address bits pick the plane, the rest the
+// byte within it. The planar map is answered by vga_planar_read and
+// vga_planar_write directly.
+inline uint8_t vga_chain4_read(uint32_t offset) {
+    offset &= 0xFFFF;
+    return vga_plane_byte(machine().vga, offset & 3, offset >> 2);
 }
 
-inline void vga_mem_write(uint32_t offset, uint8_t value) {
-    Machine& m = machine();
-    if (m.window.map == VideoMap::chain4) {
-        offset &= 0xFFFF;
-        if ((m.vga.derived.map_mask >> (offset & 3)) & 1) {
-            vga_set_plane_byte(m.vga, offset & 3, offset >> 2, value);
-        }
-        return;
-    }
-    vga_planar_write(m.vga, offset & 0xFFFF, value);
+inline void vga_chain4_write(uint32_t offset, uint8_t value) {
+    Vga& v = machine().vga;
+    offset &= 0xFFFF;
+    if ((v.derived.map_mask >> (offset & 3)) & 1)
+        vga_set_plane_byte(v, offset & 3, offset >> 2, value);
 }
 
 }  // namespace pc

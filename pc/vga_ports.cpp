@@ -34,6 +34,7 @@ void vga_derive_seq(uint8_t index) {
     Vga& v = machine().vga;
     if (index == 2) {
         v.derived.map_mask = v.seq.data[2] & 0x0F;
+        v.derived.map_mask_word = vga_plane_bytes(v.derived.map_mask);
         derive_write_kind(v);
     }
 }
@@ -163,9 +164,7 @@ void vga_port_out(uint16_t port, uint8_t value) {
     case 0x3CE: v.gc.index = value; break;
     case 0x3CF: vga_gc_write(v.gc.index, value); break;
     case 0x3D4: v.crtc.index = value; break;
-    case 0x3D5:
-        if (v.crtc.index < sizeof v.crtc.data) v.crtc.data[v.crtc.index] = value;
-        break;
+    case 0x3D5: crtc_data_write(v.crtc, value); break;
     default: break;
     }
 }
@@ -186,7 +185,7 @@ uint8_t vga_port_in(uint16_t port) {
     case 0x3CE: return v.gc.index;
     case 0x3CF: return indexed_read(v.gc.data, sizeof v.gc.data, v.gc.index);
     case 0x3D4: return v.crtc.index;
-    case 0x3D5: return indexed_read(v.crtc.data, sizeof v.crtc.data, v.crtc.index);
+    case 0x3D5: return crtc_data_read(v.crtc);
     case 0x3DA:
         // Reading input status 1 resets the attribute flip-flop. The display
         // and vertical retrace bits toggle so that a wait for retrace ends.

@@ -126,25 +126,52 @@ TEST_F(Planar, read_mode_1_compares_colours) {
     EXPECT_EQ(mem_read(a000 + 4), 0xFF);
 }
 
-TEST(VgaSteps, rotate_and_alu_and_bit_mask) {
+TEST(VgaSteps, rotate_turns_the_byte_right) {
     EXPECT_EQ(vga_rotate(0x81, 0), 0x81);
     EXPECT_EQ(vga_rotate(0x81, 1), 0xC0);
     EXPECT_EQ(vga_rotate(0x01, 7), 0x02);
+}
+
+TEST_F(Planar, the_alu_and_the_bit_mask_combine_the_data_with_each_planes_latch) {
     struct Case {
-        unsigned function;
-        uint8_t value, latch, expected;
+        uint8_t function;  // GC 3 bits 3-4
+        uint8_t bit_mask;
+        uint8_t expected[4];
     };
+    // The data byte 0xF0 against the latches 0x3C, 0xC3, 0x00, 0xFF.
     const Case cases[] = {
-        {alu_replace, 0xF0, 0x3C, 0xF0},
-        {alu_and, 0xF0, 0x3C, 0x30},
-        {alu_or, 0xF0, 0x3C, 0xFC},
-        {alu_xor, 0xF0, 0x3C, 0xCC},
+        {alu_replace, 0xFF, {0xF0, 0xF0, 0xF0, 0xF0}},
+        {alu_and, 0xFF, {0x30, 0xC0, 0x00, 0xF0}},
+        {alu_or, 0xFF, {0xFC, 0xF3, 0xF0, 0xFF}},
+        {alu_xor, 0xFF, {0xCC, 0x33, 0xF0, 0x0F}},
+        // Bits the mask clears come from the latch.
+        {alu_replace, 0x18, {0x34, 0xD3, 0x10, 0xF7}},
+        {alu_xor, 0x18, {0x2C, 0xD3, 0x10, 0xEF}},
     };
-    for (const Case& c : cases) EXPECT_EQ(vga_alu(c.value, c.latch, c.function), c.expected) << c.function;
-    EXPECT_EQ(vga_bit_mask(0xFF, 0x00, 0x18), 0x18);
-    const uint8_t set_reset[4] = {0xFF, 0x00, 0xFF, 0x00};
-    EXPECT_EQ(vga_set_reset(0x5A, 0, 0x01, set_reset), 0xFF);
-    EXPECT_EQ(vga_set_reset(0x5A, 1, 0x01, set_reset), 0x5A);
+    for (const Case& c : cases) {
+        fill(20, 0x3C, 0xC3, 0x00, 0xFF);
+        gc(3, uint8_t(c.function << 3));
+        gc(8, c.bit_mask);
+        (void)mem_read(a000 + 20);
+        mem_write(a000 + 20, 0xF0);
+        gc(3, 0x00);
+        gc(8, 0xFF);
+        for (unsigned p = 0; p < 4; ++p) {
+            EXPECT_EQ(plane(p, 20), c.expected[p])
+                << "function " << unsigned(c.function) << " mask " << unsigned(c.bit_mask)
+                << " plane " << p;
+        }
+    }
+}
+
+TEST_F(Planar, set_reset_replaces_the_data_only_in_the_planes_it_is_enabled_for) {
+    gc(0, 0x05);  // set/reset: planes 0 and 2 set, 1 and 3 reset
+    gc(1, 0x03);  // enabled for planes 0 and 1
+    mem_write(a000 + 30, 0x5A);
+    EXPECT_EQ(plane(0, 30), 0xFF);
+    EXPECT_EQ(plane(1, 30), 0x00);
+    EXPECT_EQ(plane(2, 30), 0x5A);  // set, but not enabled: the data
+    EXPECT_EQ(plane(3, 30), 0x5A);
 }
 
 TEST_F(Planar, registers_read_back_and_an_unknown_index_reads_ff) {
