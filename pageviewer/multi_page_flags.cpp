@@ -9,16 +9,6 @@
 
 namespace {
 
-int16_t to_int16(int32_t v) {
-    if (v > INT16_MAX) return INT16_MAX;
-    if (v < INT16_MIN) return INT16_MIN;
-    return int16_t(v);
-}
-
-const Pane& current_pane(const MultiPageViewer& v) {
-    return pane_table[v.page];
-}
-
 void open_new_page(MultiPageViewer& v) {
     open_dcx_page(v.slot, v.page, &v.bytes_per_row, &v.rows);
     set_page_pane(v.bytes_per_row, v.rows, v.orientation, v.page);

@@ -21,10 +21,6 @@ void turn(MultiPageViewer& v, int16_t orientation) {
     v.change_flags |= change_relayout | change_to_top;
 }
 
-const Pane& current_pane(const MultiPageViewer& v) {
-    return pane_table[v.page];
-}
-
 void scroll_up(MultiPageViewer& v, uint8_t shift) {
     v.new_row = v.row - vertical_scroll_step(shift);
     // At the top of a page the previous page is shown at its bottom.

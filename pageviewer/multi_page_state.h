@@ -66,6 +66,11 @@ struct MultiPageViewer {
 
 extern MultiPageViewer multi_page;
 
+// The pane of the page shown.
+inline const Pane& current_pane(const MultiPageViewer& v) {
+    return pane_table[v.page];
+}
+
 // The start of the viewer on the DCX file in the slot: a fresh view
 // geometry, the state reset, one pane per page offered, the first page open
 // at factor 3 in both directions. Returns the pages offered; 0 for a file

@@ -18,12 +18,6 @@ MultiPageViewer multi_page;
 
 namespace {
 
-int16_t to_int16(int32_t v) {
-    if (v > INT16_MAX) return INT16_MAX;
-    if (v < INT16_MIN) return INT16_MIN;
-    return int16_t(v);
-}
-
 // Reads and drops rows up to the target row, stopping early when a key is
 // waiting; the decoder's place there becomes the paint mark.
 void skip_to_target(MultiPageViewer& v) {

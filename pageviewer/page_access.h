@@ -77,10 +77,6 @@ void read_page_header(int slot, int16_t* row_width, int16_t* row_count);
 // byte are 0; no byte behind that one is written.
 int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel);
 
-// Run-length decodes the next n bytes of row data into destination, starting
-// with a top-up of the read buffer.
-void decode_page_row(int slot, uint8_t* destination, int16_t n);
-
 // Moves the last `undecoded` bytes of the buffer to its front, reads the rest
 // from the slot behind them and fills whatever the read did not deliver with
 // zero bytes. Returns the new undecoded count, size.

@@ -134,12 +134,12 @@ int32_t unpack_into_row(uint8_t* destination, const uint8_t* source, int32_t* co
     return produced;
 }
 
-// Decodes n bytes of row data, keeping the first `keep` of them. A
-// destination with page_run_block spare bytes behind its n bytes (the
-// decoder's row buffer) may be stored into in whole blocks.
-void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n, bool spare) {
+// Decodes n bytes of row data into the decoder's row buffer, keeping the
+// first `keep` of them. A row kept whole is stored in whole blocks, which the
+// page_run_block spare bytes behind the buffer take.
+void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
     PageDecoder& d = page_decoder;
-    const bool blocks = spare && keep >= n;
+    const bool blocks = keep >= n;
     while (n > 0) {
         // A code is never begun with fewer than 2 bytes in the buffer.
         if (d.undecoded < 2) {
@@ -201,11 +201,6 @@ int16_t top_up_buffer(int slot, uint8_t* buffer, int16_t size, int16_t undecoded
     return size;
 }
 
-void decode_page_row(int slot, uint8_t* destination, int16_t n) {
-    start_row(slot);
-    decode_row_bytes(slot, destination, n, n, false);
-}
-
 int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t first_pixel) {
     PageDecoder& d = page_decoder;
     // A first pixel before the row's start names no pixels of it.
@@ -214,7 +209,7 @@ int16_t read_page_row(int slot, uint8_t* destination, int16_t count, int16_t fir
     if (delivered < 0) delivered = 0;
     if (d.row_index < d.row_count) {
         start_row(slot);
-        decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width, true);
+        decode_row_bytes(slot, d.row_buffer, d.kept_width, d.row_width);
         const size_t bytes = size_t((delivered + 7) / 8);
         if (first_pixel == 0 && delivered % 8 == 0) {
             // Whole bytes from the row's start: copied and complemented in

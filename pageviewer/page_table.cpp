@@ -1,9 +1,43 @@
 // The DCX page table and the PCX page header.
+#include <bit>
+#include <cstddef>
+
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/page_decoder_state.h"
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "the PCX header is read straight from its little-endian bytes");
+
+// The 128-byte PCX header of a page, laid out byte for byte as it is stored.
+// The decoder uses the rows (Ymin to Ymax) and the row width (NPlanes ×
+// BytesPerLine); nothing else is examined, not even the manufacturer and
+// encoding bytes.
+struct PcxHeader {
+    uint8_t manufacturer;     //   0  10 in PCX files
+    uint8_t version;          //   1
+    uint8_t encoding;         //   2  1 = run-length
+    uint8_t bits_per_pixel;   //   3
+    int16_t xmin, ymin;       //   4
+    int16_t xmax, ymax;       //   8
+    uint16_t hdpi, vdpi;      //  12
+    uint8_t colour_map[48];   //  16
+    uint8_t reserved;         //  64
+    uint8_t planes;           //  65
+    uint16_t bytes_per_line;  //  66
+    uint16_t palette_info;    //  68
+    uint16_t screen_width;    //  70
+    uint16_t screen_height;   //  72
+    uint8_t filler[54];       //  74
+};
+
+static_assert(sizeof(PcxHeader) == page_header_size);
+static_assert(offsetof(PcxHeader, ymin) == 6);
+static_assert(offsetof(PcxHeader, ymax) == 10);
+static_assert(offsetof(PcxHeader, planes) == 65);
+static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
 
 int32_t read_le32(int slot, int* got) {
     uint8_t b[4] = {0, 0, 0, 0};
@@ -16,10 +50,6 @@ int32_t read_le32(int slot, int* got) {
 void seek_to(int slot, int32_t offset) {
     int32_t position = offset;
     slot_seek(slot, 0, &position);
-}
-
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
 }
 
 // The page refused: no rows, no pixels. Viewers show it as an empty page.
@@ -56,24 +86,20 @@ int16_t dcx_page_count(int slot) {
 }
 
 void read_page_header(int slot, int16_t* row_width, int16_t* row_count) {
-    uint8_t header[page_header_size];
+    PcxHeader header;
     // A header cut short by the end of the file is refused as a whole: its
     // sizes would be partly zero fill and mean nothing.
-    if (slot_read(slot, header, page_header_size) != page_header_size) {
+    if (slot_read(slot, &header, page_header_size) != page_header_size) {
         refuse_page(row_width, row_count);
         return;
     }
-    const int16_t ymin = int16_t(le16(header + 6));
-    const int16_t ymax = int16_t(le16(header + 10));
-    const uint8_t planes = header[65];
-    const uint16_t bytes_per_line = le16(header + 66);
     // The planes of a row are not separated: a row of several planes is one
     // long 1-bit row of NPlanes × BytesPerLine bytes (16-bit product).
-    const uint16_t width = uint16_t(planes * bytes_per_line);
+    const uint16_t width = uint16_t(header.planes * header.bytes_per_line);
     // Ymax below Ymin (or a count past 32767) is no page at all. The count is
     // worked out in full before it is narrowed: a 16-bit difference wraps, so
     // Ymax far below Ymin would give a positive count of rows.
-    const int rows = int(ymax) - int(ymin) + 1;
+    const int rows = int(header.ymax) - int(header.ymin) + 1;
     const int16_t count = rows < 0 || rows > 32767 ? int16_t(0) : int16_t(rows);
     page_decoder.row_width = width;
     // Rows wider than the 250-byte row buffer are cut to their first 250

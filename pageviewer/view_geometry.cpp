@@ -7,12 +7,6 @@ Pane pane_table[pane_table_size];
 
 namespace {
 
-int16_t to_int16(int32_t v) {
-    if (v > INT16_MAX) return INT16_MAX;
-    if (v < INT16_MIN) return INT16_MIN;
-    return int16_t(v);
-}
-
 // x + 0.5 truncated towards zero, computed in floating point.
 int16_t nearest(double x) {
     const double v = x + 0.5;

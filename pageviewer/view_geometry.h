@@ -18,6 +18,14 @@ enum : int16_t {
     pane_table_size = 100,
 };
 
+// A value worked out in 32 bits, narrowed to the 16 bits the geometry keeps:
+// one past the range stands at its nearest end instead of wrapping.
+inline int16_t to_int16(int32_t v) {
+    if (v > INT16_MAX) return INT16_MAX;
+    if (v < INT16_MIN) return INT16_MIN;
+    return int16_t(v);
+}
+
 struct ViewGeometry {
     int16_t right_margin;        // width of the vertical scroll bar strip
     int16_t bar_height;          // length of the vertical bar area = view height
