@@ -4,11 +4,6 @@
 
 namespace pc {
 
-static bool ega_or_vga() {
-    Adapter a = machine().config.adapter;
-    return a == Adapter::ega || a == Adapter::vga;
-}
-
 void bios_set_mode(uint8_t mode) { video_set_mode(mode, true); }
 
 uint8_t bios_get_mode() { return bda_byte(0x49); }

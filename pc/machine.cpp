@@ -78,7 +78,7 @@ static void bda_reset() {
     bda_set_word(0x13, 640);   // conventional memory in KB
     // The EGA/VGA BIOS's video parameter save-pointer table (segment:offset):
     // its presence is what tells an EGA or VGA BIOS is there.
-    if (a == Adapter::ega || a == Adapter::vga) {
+    if (ega_or_vga()) {
         bda_set_word(0xA8, 0x0100);
         bda_set_word(0xAA, 0xC000);
     }

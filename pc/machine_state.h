@@ -212,6 +212,12 @@ struct Machine {
 extern Machine the_machine;
 inline Machine& machine() { return the_machine; }
 
+// The EGA and the VGA share their ports and their BIOS.
+inline bool ega_or_vga() {
+    const Adapter a = machine().config.adapter;
+    return a == Adapter::ega || a == Adapter::vga;
+}
+
 // Resets of the blocks, called by machine_reset.
 void vga_reset();
 void cga_reset();

@@ -5,11 +5,6 @@
 
 namespace pc {
 
-static bool ega_or_vga() {
-    Adapter a = machine().config.adapter;
-    return a == Adapter::ega || a == Adapter::vga;
-}
-
 uint8_t port_in(uint16_t port) {
     Adapter a = machine().config.adapter;
     switch (port) {
