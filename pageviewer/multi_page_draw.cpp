@@ -19,13 +19,6 @@
 
 namespace {
 
-// The keys offer 1 to 8; anything else would divide by zero or ask more
-// input bytes per output byte than a line's buffers hold.
-int16_t usable_factor(int16_t f) {
-    if (f < 1) return 1;
-    return f > 8 ? int16_t(8) : f;
-}
-
 // Reads the group of stored rows of one screen line and reduces them into the
 // output line. Rows past the page's end arrive as all ink, so a group that
 // straddles the end shows as background. Returns the output pixels.

@@ -18,13 +18,6 @@ ViewDraw view_draw;
 
 namespace {
 
-// The factors the keys offer are 1 to 8; anything else would divide by zero
-// or ask more input bytes per output byte than a line's buffers hold.
-int16_t usable_factor(int16_t f) {
-    if (f < 1) return 1;
-    return f > 8 ? int16_t(8) : f;
-}
-
 const Pane& pane_entry(int16_t pane) {
     if (pane < 0 || pane >= pane_table_size) return pane_table[0];
     return pane_table[pane];

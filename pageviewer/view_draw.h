@@ -49,6 +49,14 @@ struct LinePlan {
 
 struct Pane;
 
+// The factors the keys offer are 1 to 8; anything else would divide by zero
+// or ask more input bytes per output byte than a line's buffers hold, so a
+// painting takes the nearest of them.
+inline int16_t usable_factor(int16_t f) {
+    if (f < 1) return 1;
+    return f > 8 ? int16_t(8) : f;
+}
+
 // The plan for factors 1 to 8, the orientation and the pane's oriented size.
 LinePlan plan_view_lines(int16_t zx, int16_t zy, int16_t orientation, const Pane& p);
 
