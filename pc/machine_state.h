@@ -89,16 +89,16 @@ struct VgaDerived {
     uint8_t bit_mask;         // GC 8
     uint8_t colour_compare;   // GC 2
     uint8_t colour_dont_care; // GC 7
+    // Write mode 0 with set/reset enabled for all four planes and all four
+    // written, as the drawing routines fill and XOR: the data byte does not
+    // matter and every plane is stored.
+    bool set_reset_all_planes;
     // The same, one byte per plane in a 32-bit word (byte p for plane p),
     // for the write path to work out all four planes at once.
     uint32_t set_reset_word;  // GC 0
     uint32_t enable_word;     // GC 1
     uint32_t bit_mask_word;   // GC 8 in every byte
     uint32_t map_mask_word;   // SEQ 2: 0xFF in the bytes of the planes written
-    // Write mode 0 with set/reset enabled for all four planes and all four
-    // written, as the drawing routines fill and XOR: the data byte does not
-    // matter and every plane is stored.
-    bool set_reset_all_planes;
 };
 
 struct Vga {
