@@ -136,8 +136,10 @@ int32_t unpack_into_row(uint8_t* destination, const uint8_t* source, int32_t* co
 
 // Decodes n bytes of row data into the decoder's row buffer, keeping the
 // first `keep` of them. A row kept whole is stored in whole blocks, which the
-// page_run_block spare bytes behind the buffer take.
-void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
+// page_run_block spare bytes behind the buffer take. Kept out of line:
+// inlined into read_page_row, its only caller, a page decodes measurably more
+// slowly (bench/page_bench).
+[[gnu::noinline]] void decode_row_bytes(int slot, uint8_t* destination, int32_t keep, int32_t n) {
     PageDecoder& d = page_decoder;
     const bool blocks = keep >= n;
     while (n > 0) {
