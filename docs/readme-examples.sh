@@ -35,8 +35,10 @@ git clone --quiet "$source" "$work/clone"
 cd "$work/clone"
 echo "readme-examples: commit $(git rev-parse --short HEAD) in $work/clone"
 
-# As from a script: no display to open a window on, no terminal.
-unset DISPLAY WAYLAND_DISPLAY
+# As from a script: no display to open a window on, no terminal. Nor the
+# make that runs this check (make test PRESET=ci): its variables would reach
+# the README's own make commands through MAKEFLAGS.
+unset DISPLAY WAYLAND_DISPLAY MAKEFLAGS MFLAGS MAKELEVEL PRESET
 export JOBS=${JOBS:-8}
 
 # The commands, one a line, from the ```sh blocks.
