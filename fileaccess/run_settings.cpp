@@ -22,7 +22,7 @@ void settings_reset() {
     slot_use_window(&settings.window_offset, &settings.window_length);
 }
 
-void set_directory(char (&setting)[directory_size], const char* text) {
+int set_directory(char (&setting)[directory_size], const char* text) {
     if (text == nullptr) {
         text = "";
     }
@@ -30,21 +30,22 @@ void set_directory(char (&setting)[directory_size], const char* text) {
     const bool needs_separator = length > 0 && text[length - 1] != ':' && text[length - 1] != '\\';
     const size_t total = length + (needs_separator ? 1 : 0);
     if (total + 1 > size_t(directory_size)) {
-        return;
+        return 0;
     }
     std::memcpy(setting, text, length);
     if (needs_separator) {
         setting[length] = '\\';
     }
     setting[total] = '\0';
+    return 1;
 }
 
-void settings_set_program_directory(const char* text) {
-    set_directory(settings.program_directory, text);
+int settings_set_program_directory(const char* text) {
+    return set_directory(settings.program_directory, text);
 }
 
-void settings_set_intermediate_directory(const char* text) {
-    set_directory(settings.intermediate_directory, text);
+int settings_set_intermediate_directory(const char* text) {
+    return set_directory(settings.intermediate_directory, text);
 }
 
 void settings_set_screens(int16_t requested, int16_t current) {

@@ -30,9 +30,10 @@ void settings_reset();
 // its terminator (more than 79 characters with the '\' appended) is refused
 // and the setting is left as it was: a cut name would name some other
 // directory, and files would be written where the user never asked.
-void set_directory(char (&setting)[directory_size], const char* text);
-void settings_set_program_directory(const char* text);       // by set_directory
-void settings_set_intermediate_directory(const char* text);  // by set_directory
+// 1 when the directory was taken, 0 when it was refused.
+int set_directory(char (&setting)[directory_size], const char* text);
+int settings_set_program_directory(const char* text);       // by set_directory
+int settings_set_intermediate_directory(const char* text);  // by set_directory
 
 void settings_set_screens(int16_t requested, int16_t current);
 void settings_set_current_screen(int16_t code);

@@ -7,15 +7,12 @@
 namespace pc {
 
 void HeadlessHost::start() {
-    escs_ = 0;
     polls_ = 0;
 }
 
 void HeadlessHost::wait_for_key() {
     polls_ = 0;
-    if (escs_ >= headless_esc_limit) stop(escs_, "Esc keys typed after the key script");
-    ++escs_;
-    key_push(Key{27, 0x01, 0});
+    closing_type_esc();
 }
 
 void HeadlessHost::poll() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/closing.h"
 #include "hosts/headless_host.h"
 #include "pc/host.h"
 #include "hosts/host_options.h"
@@ -110,13 +111,17 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
 
     Display display =
         choose_display(options.display, !options.screenshot.empty(), display_surroundings());
+    // The machine first: a signal from here on is noted in it, so that no
+    // format program starts after it.
+    machine_reset(options.machine);
+    closing_begin(name);
     std::unique_ptr<Host> h = make_host(display, options.display == Display::window, name);
     if (h == nullptr) {
+        closing_end();
         trace("exit 2");
         if (!options.trace.empty()) set_trace_file("");
         return 2;
     }
-    machine_reset(options.machine);
     SessionSettings settings;
     settings.name = name;
     settings.keys = std::move(options.keys);
@@ -126,13 +131,26 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
     HostInstalled installed(&session);
     session.start();
 
-    int code = run_with_host(options, program);
+    int code = 0;
+    try {
+        code = run_with_host(options, program);
+    } catch (...) {
+        dos_remove_run_directory();
+        closing_end();
+        throw;
+    }
+    // What the run made goes with it, however it ended.
+    dos_remove_run_directory();
 
     // A screenshot that could not be written is an error of the host, told
     // apart from whatever the program said with its status.
     if (!session.end_run()) code = host_error_status;
     if (!h->keeps_text_after_exit()) print_text_left();
     std::fflush(stdout);
+    // A run that a signal asked to end exits as a shell expects of it.
+    if (closing_signal() != 0) code = 128 + closing_signal();
+    h.reset();
+    closing_end();
     trace("exit %d", code);
     if (!options.trace.empty()) set_trace_file("");
     return code;

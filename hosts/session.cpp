@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "hosts/closing.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -48,6 +49,10 @@ void Session::wait_for_key() {
     ++waits_;
     take_screenshot();
     trace("key wait");
+    if (closing()) {
+        closing_type_esc();
+        return;
+    }
     const KeyScript& keys = settings_.keys;
     if (next_key_ < keys.size()) {
         key_push(keys[next_key_++].key);
@@ -55,6 +60,18 @@ void Session::wait_for_key() {
         return;
     }
     host_.wait_for_key();
+    // The host returns without a key when the run was asked to end meanwhile.
+    if (!key_available() && closing()) closing_type_esc();
+}
+
+// A program that paints or builds asks between rows whether a key is
+// waiting: the Esc typed then stops it at once.
+void Session::poll() {
+    if (closing()) {
+        closing_type_esc();
+        return;
+    }
+    host_.poll();
 }
 
 }  // namespace pc

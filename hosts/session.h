@@ -8,7 +8,9 @@
 // it runs to its end. Keys marked typed ahead are queued together with the key
 // before them (leading ones before the program starts), so they are already
 // waiting while the program paints after that key. Once the script is used
-// up, the host delivers keys (the headless host types Esc).
+// up, the host delivers keys (the headless host types Esc). A run asked to
+// end (hosts/closing.h) gets Esc at every wait and poll instead, the script
+// given up.
 #pragma once
 
 #include <string>
@@ -33,7 +35,7 @@ public:
 
     void start() override;
     void wait_for_key() override;
-    void poll() override { host_.poll(); }
+    void poll() override;
     void tone(unsigned hz, unsigned milliseconds) override { host_.tone(hz, milliseconds); }
     void finish(int exit_code) override { host_.finish(exit_code); }
     void console(char ch) override { host_.console(ch); }

@@ -1,7 +1,9 @@
-// The terminal host. It blocks in poll() on the terminal and a wake-up pipe
-// while the program waits for a key, so waiting uses no CPU; signal handlers
-// only set flags and write to the pipe, except where the process is about to
-// die or stop, when they give the terminal back first.
+// The terminal host. It blocks in poll() on the terminal and the run's
+// wake-up pipe (hosts/closing.h) while the program waits for a key, so
+// waiting uses no CPU; signal handlers only set flags and write to the pipe,
+// except where the process is about to die or stop, when they give the
+// terminal back first. The signals that end a run are the run's own
+// (hosts/closing.h); the terminal's last words give it back before a death.
 #include "hosts/terminal_host.h"
 
 #include <errno.h>
@@ -19,7 +21,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "hosts/headless_host.h"
+#include "hosts/closing.h"
 #include "pc/machine.h"
 #include "hosts/terminal_host_keys.h"
 #include "hosts/terminal_host_paint.h"
@@ -43,12 +45,10 @@ constexpr char leave_alternate[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Without an alternate screen (the Linux console) the picture is cleared away.
 constexpr char leave_plain[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[H";
 
-const int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-const int fatal_signals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// Each with a handler of its own.
+// The terminal's own signals, each with a handler of its own: a stop, the
+// continuation, a new size. The signals that end a run are hosts/closing.h's.
 const int other_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr unsigned signal_count =
-    std::size(interrupt_signals) + std::size(fatal_signals) + std::size(other_signals);
+constexpr unsigned signal_count = std::size(other_signals);
 
 // The terminal as the host took it over. The signal handlers read it, so it
 // is a plain global with flags they may set.
@@ -58,10 +58,8 @@ struct Terminal {
     termios saved;
     bool alternate;                   // the terminal has an alternate screen
     volatile sig_atomic_t owned;      // raw mode and the host's screen are on
-    volatile sig_atomic_t interrupts; // SIGINT, SIGTERM or SIGHUP received
     volatile sig_atomic_t resized;
     volatile sig_atomic_t continued; // back from a stop: take the terminal again
-    int wake[2];                     // the handlers write a byte to wake poll()
     int signals[signal_count];
     struct sigaction previous[signal_count];
     unsigned installed;
@@ -100,11 +98,7 @@ void terminal_write(const char* bytes, size_t count) {
     write_all(terminal.out, bytes, count);
 }
 
-void wake_up() {
-    char b = 1;
-    ssize_t n = write(terminal.wake[1], &b, 1);
-    (void)n;
-}
+void wake_up() { closing_wake(); }
 
 // Gives the terminal back as it was; safe in a signal handler.
 void give_back_now() {
@@ -115,24 +109,11 @@ void give_back_now() {
     tcsetattr(terminal.in, TCSADRAIN, &terminal.saved);
 }
 
-void on_interrupt(int sig) {
-    int saved_errno = errno;
-    // The first asks the program to end as a user would; a second ends it now.
-    terminal.interrupts = terminal.interrupts + 1;
-    if (terminal.interrupts >= 2) {
-        give_back_now();
-        signal(sig, SIG_DFL);
-        raise(sig);
-    }
-    wake_up();
-    errno = saved_errno;
-}
-
-void on_fatal(int sig) {
+// Before the process dies of a signal: the terminal as it was, and the
+// console output held back.
+void last_words() {
     give_back_now();
     write_all(terminal.out, terminal.console, terminal.console_length);
-    signal(sig, SIG_DFL);
-    raise(sig);
 }
 
 void on_stop(int) {
@@ -218,8 +199,6 @@ class TerminalHost : public Host {
     void paint();
     void paint_if_due(bool now);
     void follow_signals();
-    bool closing() const { return terminal.interrupts > 0 || input_gone_; }
-    void type_closing_esc();
     void read_input(int timeout_ms);
     void decode_input();
 
@@ -233,20 +212,14 @@ class TerminalHost : public Host {
     long last_poll_ = 0;
     TerminalInput input_;
     bool input_gone_ = false;
-    unsigned closing_escs_ = 0;
 };
 
 void TerminalHost::start() {
-    closing_escs_ = 0;
     input_.clear();
     input_gone_ = false;
-    terminal.interrupts = 0;
     terminal.console_length = 0;
     terminal.console_cut = false;
-    for (int sig : interrupt_signals)
-        install(sig, on_interrupt);
-    for (int sig : fatal_signals)
-        install(sig, on_fatal);
+    closing_set_last_words(last_words);
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
     install(SIGWINCH, on_resize);
@@ -277,10 +250,9 @@ void TerminalHost::take() {
 void TerminalHost::give_back() {
     if (!taken_) return;
     taken_ = false;
+    closing_set_last_words(nullptr);
     give_back_now();
     uninstall_all();
-    close(terminal.wake[0]);
-    close(terminal.wake[1]);
     // What the program wrote to the console meanwhile comes now, below the
     // restored terminal.
     for (size_t i = 0; i < terminal.console_length; ++i)
@@ -373,14 +345,10 @@ void TerminalHost::decode_input() {
 // Waits up to timeout_ms (-1: as long as it takes) for input or a signal,
 // then reads what the terminal has sent.
 void TerminalHost::read_input(int timeout_ms) {
-    pollfd fds[2] = {{terminal.wake[0], POLLIN, 0}, {terminal.in, POLLIN, 0}};
+    pollfd fds[2] = {{closing_wake_fd(), POLLIN, 0}, {terminal.in, POLLIN, 0}};
     int n = ::poll(fds, input_gone_ ? 1 : 2, timeout_ms);
     if (n <= 0) return;
-    if (fds[0].revents & POLLIN) {
-        char drain[64];
-        ssize_t r = read(terminal.wake[0], drain, sizeof drain);
-        (void)r;
-    }
+    if (fds[0].revents & POLLIN) closing_drain();
     if (input_gone_) return;
     if (fds[1].revents & POLLIN) {
         ssize_t r = read(terminal.in, input_.space(), input_.space_left());
@@ -390,31 +358,17 @@ void TerminalHost::read_input(int timeout_ms) {
             input_gone_ = true;
         }
     } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        // The terminal hung up: nobody can type any more, so the program is
-        // asked to end.
         input_gone_ = true;
     }
-}
-
-void TerminalHost::type_closing_esc() {
-    if (key_available()) return;
-    if (closing_escs_ >= headless_esc_limit) {
-        std::fprintf(stderr, "%s: the program did not end after %u Esc keys; stopped\n", name_,
-                     closing_escs_);
-        program_exit(headless_stop_status);
-    }
-    ++closing_escs_;
-    key_push(Key{27, 0x01, 0});
+    // The terminal hung up: nobody can type any more, so the program is
+    // asked to end.
+    if (input_gone_) closing_request();
 }
 
 void TerminalHost::wait_for_key() {
     follow_signals();
     paint_if_due(true);
-    while (!key_available()) {
-        if (closing()) {
-            type_closing_esc();
-            return;
-        }
+    while (!key_available() && !closing()) {
         // Until a sequence begun is decided, else as long as it takes.
         long left = input_.wait_left(now_ms());
         read_input(left < 0 ? -1 : int(left) + 1);
@@ -425,10 +379,7 @@ void TerminalHost::wait_for_key() {
 }
 
 void TerminalHost::poll() {
-    if (closing()) {
-        type_closing_esc();
-        return;
-    }
+    if (closing()) return;
     long now = now_ms();
     if (now - last_poll_ < poll_interval_ms) return;
     last_poll_ = now;
@@ -461,10 +412,6 @@ std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error) {
     terminal.in = STDIN_FILENO;
     terminal.out = STDOUT_FILENO;
     if (tcgetattr(terminal.in, &terminal.saved) != 0) {
-        *error = std::string("cannot use the terminal: ") + std::strerror(errno);
-        return nullptr;
-    }
-    if (pipe2(terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         *error = std::string("cannot use the terminal: ") + std::strerror(errno);
         return nullptr;
     }

@@ -1,7 +1,9 @@
 // The SDL2 window host. The screen is drawn from the machine's rendered frame
 // whenever video memory has changed, at most once per display refresh while
 // the program paints, and at once when it waits for a key. Waiting blocks in
-// SDL_WaitEvent, so a program that waits for a key uses no CPU.
+// SDL_WaitEvent, so a program that waits for a key uses no CPU; a thread
+// that sleeps on the run's wake-up descriptor (hosts/closing.h) pushes an
+// event when a signal arrives, so the wait ends then too.
 //
 // The host makes sure the window can be seen: SDL is pointed at the displays
 // the environment names, and a video driver that draws nowhere (SDL falls
@@ -12,13 +14,18 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11) && __has_include(<X11/Xlib.h>)
@@ -34,7 +41,7 @@
 #endif
 #endif
 
-#include "hosts/headless_host.h"
+#include "hosts/closing.h"
 #include "pc/machine.h"
 #include "hosts/window_host_keys.h"
 #include "hosts/window_host_layout.h"
@@ -236,7 +243,8 @@ class WindowHost : public Host {
     void key_down(const SDL_KeyboardEvent& key);
     void update_live_shift();
     void present();
-    void type_closing_esc();
+    void start_signal_watch();
+    void stop_signal_watch();
     bool audio_ready();
     void audio_error(const char* why);
     void close_audio_if_done(Uint64 now);
@@ -255,8 +263,8 @@ class WindowHost : public Host {
     Uint64 refresh_ms_ = 16;
     Uint64 last_present_ = 0;
     Uint64 last_poll_ = 0;
-    bool closing_ = false;
-    unsigned closing_escs_ = 0;
+    std::thread signal_watch_;
+    int stop_watch_[2] = {-1, -1}; // written to end the watching thread
 
     SDL_AudioDeviceID audio_ = 0;
     SDL_AudioSpec audio_spec_{};
@@ -269,6 +277,8 @@ class WindowHost : public Host {
 bool WindowHost::open(std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The run's own handlers take the signals (hosts/closing.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     choose_video_drivers();
     watch_x_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -315,17 +325,57 @@ bool WindowHost::open(std::string* error) {
     // Keys are taken from key presses; text input (and an input method) is
     // not wanted.
     SDL_StopTextInput();
+    start_signal_watch();
     return true;
 }
 
 void WindowHost::start() {
-    closing_ = false;
-    closing_escs_ = 0;
     redraw_ = true;
     update_live_shift();
 }
 
+// The thread sleeps until a signal has arrived or the window closes; it
+// takes no signal itself, so the handlers run on the program's thread.
+void WindowHost::start_signal_watch() {
+    if (closing_wake_fd() < 0 || pipe2(stop_watch_, O_CLOEXEC) != 0) return;
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    const int wake = closing_wake_fd();
+    const int stop = stop_watch_[0];
+    signal_watch_ = std::thread([wake, stop] {
+        pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0) continue;
+            if ((fds[1].revents | fds[0].revents) & (POLLHUP | POLLERR | POLLNVAL) ||
+                fds[1].revents & POLLIN)
+                return;
+            if (fds[0].revents & POLLIN) {
+                closing_drain();
+                SDL_Event e{};
+                e.type = SDL_USEREVENT;
+                SDL_PushEvent(&e);
+            }
+        }
+    });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void WindowHost::stop_signal_watch() {
+    if (stop_watch_[1] >= 0) {
+        const char b = 1;
+        const ssize_t n = write(stop_watch_[1], &b, 1);
+        (void)n;
+    }
+    if (signal_watch_.joinable()) signal_watch_.join();
+    for (int& fd : stop_watch_) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
 void WindowHost::close_all() {
+    stop_signal_watch();
     if (window_ != nullptr) keep_libraries_loaded();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
@@ -546,15 +596,15 @@ void WindowHost::key_down(const SDL_KeyboardEvent& event) {
 }
 
 void WindowHost::handle(const SDL_Event& event) {
-    if (destroyed_from_outside(event)) closing_ = true;
+    if (destroyed_from_outside(event)) closing_request();
     switch (event.type) {
     case SDL_QUIT:
-        closing_ = true;
+        closing_request();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            closing_ = true;
+            closing_request();
             break;
         case SDL_WINDOWEVENT_RESIZED:
             if (unsigned(event.window.data1) != asked_size_.width ||
@@ -575,7 +625,7 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         update_live_shift();
-        if (!closing_) key_down(event.key);
+        if (!closing()) key_down(event.key);
         break;
     case SDL_KEYUP:
         update_live_shift();
@@ -584,29 +634,14 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     }
     // A window gone from the screen is closed as if by the user.
-    if (window_gone()) closing_ = true;
-    // A closed window goes at once; the program winds down behind it.
-    if (closing_ && window_ != nullptr && !window_gone()) SDL_HideWindow(window_);
-}
-
-// The window was closed: Esc is typed until the program ends, as a user
-// would to leave it; a program that never ends that way is stopped.
-void WindowHost::type_closing_esc() {
-    if (key_available()) return;
-    if (closing_escs_ >= headless_esc_limit) {
-        std::fprintf(stderr, "%s: the program did not end after %u Esc keys; stopped\n", name_,
-                     closing_escs_);
-        program_exit(headless_stop_status);
-    }
-    ++closing_escs_;
-    key_push(Key{27, 0x01, 0});
+    if (window_gone()) closing_request();
+    // A closed window goes at once; the program winds down behind it, the
+    // session typing Esc until it has ended.
+    if (closing() && window_ != nullptr && !window_gone()) SDL_HideWindow(window_);
 }
 
 void WindowHost::poll() {
-    if (closing_) {
-        type_closing_esc();
-        return;
-    }
+    if (closing()) return;
     Uint64 now = SDL_GetTicks64();
     if (now - last_poll_ < poll_interval_ms) return;
     last_poll_ = now;
@@ -620,11 +655,7 @@ void WindowHost::poll() {
 
 void WindowHost::wait_for_key() {
     if (redraw_ || video_generation() != shown_generation_) present();
-    while (!key_available()) {
-        if (closing_) {
-            type_closing_esc();
-            return;
-        }
+    while (!key_available() && !closing()) {
         SDL_Event event;
         bool got;
         if (audio_ != 0) {

@@ -24,8 +24,6 @@ namespace {
 
 constexpr char config_name[] = "HotKey.cnf";
 constexpr int config_name_length = sizeof config_name - 1;
-// The extension of the new file written beside HotKey.cnf.
-constexpr char new_extension[] = "$$$";
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -53,23 +51,18 @@ const char* first_with_prefix(const char* const* list, int count, const char* pr
     return nullptr;
 }
 
-// The name of the new file: path with its extension replaced by "$$$"
-// (added when it has none). 0 when it would not fit config_path_size.
-int new_file_path(const char* path, char* out) {
-    const int length = text_length(path);
-    int stem = length;
-    for (int i = length - 1; i >= 0 && path[i] != '\\' && path[i] != ':'; --i) {
-        if (path[i] == '.') {
-            stem = i;
-            break;
-        }
+// The directory part of path: everything up to its last '\' or ':'
+// (empty for a name alone). 0 when it would not fit config_dir_size.
+int directory_of(const char* path, char* out) {
+    int end = text_length(path);
+    while (end > 0 && path[end - 1] != '\\' && path[end - 1] != ':') {
+        --end;
     }
-    if (stem + 1 + int(sizeof new_extension) > config_path_size) {
+    if (end + 1 > config_dir_size) {
         return 0;
     }
-    format_string(out, "%s", path);
-    out[stem] = '.';
-    format_string(out + stem + 1, "%s", new_extension);
+    format_string_n(out, size_t(end + 1), "%s", path);
+    out[end] = 0;
     return 1;
 }
 
@@ -141,12 +134,16 @@ int read_config(const char* dir, char* path_out) {
 }
 
 void write_config(int index, const char* path) {
+    char dir[config_dir_size];
     char new_path[config_path_size];
-    if (path == nullptr || path[0] == 0 || !new_file_path(path, new_path)) {
+    if (path == nullptr || path[0] == 0 || !directory_of(path, dir)) {
         hotkey_state.write_failed = 1;
         return;
     }
-    const int handle = file_create(new_path);
+    // A new file of its own name, which no other run and no planted link can
+    // hold: the directory may be shared, and HotKey.cnf is replaced only once
+    // the new file is whole.
+    const int handle = file_create_unique(dir, new_path, config_path_size);
     if (handle < 0) {
         hotkey_state.write_failed = 1;
         return;

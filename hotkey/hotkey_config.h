@@ -57,9 +57,10 @@ int config_dir(char* out, int argc, const char* const* argv, const char* const* 
 // and no write can succeed.
 int read_config(const char* dir, char* path_out);
 
-// Writes the three bytes for index to path. They go to a new file beside it
-// (the path with the extension "$$$"), which takes the place of path only
-// once all three were written and the file closed, so a failed or short
-// write leaves the old file as it was. Any failure removes the new file and
-// sets write_failed.
+// Writes the three bytes for index to path. They go to a new file beside it,
+// created exclusively under a name nobody else has in that directory (see
+// file_create_unique), which takes the place of path only once all three
+// were written and the file closed, so a failed or short write leaves the
+// old file as it was. Any failure removes the new file and sets
+// write_failed.
 void write_config(int index, const char* path);

@@ -1,4 +1,5 @@
 // Starting another program, ending this one, and DOS character output.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,25 +66,74 @@ struct AdapterNamed {
     }
 };
 
+// The signals that ask a run to end; held back while the program is being
+// started, so that one arriving then reaches it once it runs.
+struct InterruptsHeld {
+    sigset_t old;
+    InterruptsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+};
+
+// Starts the program in a process group of its own, with the signal mask
+// the run had before the signals were held back. 0 when it could not start.
+pid_t start_program(const std::string& path, char* const* argv, char* const* envp,
+                    const sigset_t& mask) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    return started == 0 ? pid : 0;
+}
+
+// Waits until the program has ended and gives its exit code. The process
+// stays unreaped until the run has stopped pointing at it, so a signal
+// handler never sends to a process id that is free again.
+int wait_for_program(pid_t pid) {
+    siginfo_t info{};
+    int r;
+    do {
+        r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    } while (r < 0 && errno == EINTR);
+    {
+        InterruptsHeld held;
+        machine().run.child = 0;
+    }
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done != pid) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    // Killed: report it as a shell does, never as success.
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// Starts the program as a process and waits for it. A run asked to end by a
+// signal starts nothing more.
 int spawn_and_wait(const std::string& path, std::vector<char*>& argv) {
     ProgramEnvironment environment;
     pid_t pid = 0;
-    int code = -1;
-    if (!path.empty() && ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(),
-                                       environment.entries.data()) == 0) {
-        int status = 0;
-        pid_t r;
-        do {
-            r = ::waitpid(pid, &status, 0);
-        } while (r < 0 && errno == EINTR);
-        if (r == pid && WIFEXITED(status)) {
-            code = WEXITSTATUS(status);
-        } else if (r == pid && WIFSIGNALED(status)) {
-            // Killed: report it as a shell does, never as success.
-            code = 128 + WTERMSIG(status);
+    {
+        InterruptsHeld held;
+        if (!path.empty() && machine().run.interrupted == 0) {
+            pid = start_program(path, argv.data(), environment.entries.data(), held.old);
+            machine().run.child = pid;
         }
     }
-    return code;
+    return pid > 0 ? wait_for_program(pid) : -1;
 }
 
 // A program started in this process resets the machine as any program does
@@ -96,11 +146,22 @@ int start_in_process(const std::string& path, const std::vector<std::string>& ar
     DosFiles kept = files;
     for (int& fd : files.fd)
         fd = -1;
+    // Nor may its reset remove this program's own directory: the started
+    // program sees none, and this program's comes back afterwards.
+    DosRun& run = machine().run;
+    const int made = run.made;
+    const int parent_fd = run.parent_fd;
+    char name[sizeof run.name];
+    std::memcpy(name, run.name, sizeof name);
+    run.made = 0;
     int code = program_starter(path, args.empty() ? std::vector<std::string>{path} : args);
     // What the started program left open ends with it, as with a process.
     for (int fd : files.fd)
         if (fd > STDERR_FILENO) ::close(fd);
     files = kept;
+    run.parent_fd = parent_fd;
+    std::memcpy(run.name, name, sizeof name);
+    run.made = made;
     return code;
 }
 
@@ -128,6 +189,30 @@ int dos_exec(const char* program, const std::vector<std::string>& args) {
     host().other_program_ended();
     trace("exec %s%s -> %d", path.c_str(), listed.c_str(), code);
     return code;
+}
+
+void dos_exec_interrupt(int sig) {
+    DosRun& r = machine().run;
+    r.interrupted = sig;
+    const pid_t child = r.child;
+    if (child > 0) {
+        kill(-child, sig);
+        // A program stopped (reading the terminal from the background, say)
+        // acts on the signal once it runs on.
+        kill(-child, SIGCONT);
+    }
+}
+
+void dos_exec_end_now() {
+    DosRun& r = machine().run;
+    r.interrupted = SIGKILL;
+    const pid_t child = r.child;
+    if (child <= 0) return;
+    kill(-child, SIGKILL);
+    int status;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.child = 0;
 }
 
 // The run's end writes the one exit line of the trace, once the host is done.

@@ -34,7 +34,7 @@ static int file_fd(int handle) {
     return machine().files.fd[handle];
 }
 
-static int take_handle(int fd) {
+int dos_take_handle(int fd) {
     if (fd < 0) return -1;
     DosFiles& f = machine().files;
     for (unsigned h = dos_first_file_handle; h < dos_handle_count; ++h) {
@@ -46,6 +46,22 @@ static int take_handle(int fd) {
     // No free handle (DOS error 4): the file is not kept open.
     ::close(fd);
     return -1;
+}
+
+// A descriptor opened without waiting is kept only when it is a regular
+// file, and then works as any other: DOS knows files only, and a directory
+// would give a handle whose every read fails, a FIFO with no writer would
+// hold the open for ever, a device would read for ever.
+static int regular_file_only(int fd) {
+    if (fd < 0) return -1;
+    struct stat st;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The access code is in bits 0-2; the sharing bits (4-6) mean nothing to a
@@ -60,21 +76,20 @@ int dos_open(const char* name, uint8_t access) {
     }
     std::string path = dos_host_path(name);
     if (path.empty()) return -1;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    // DOS opens files only: a directory is refused (access denied), where
-    // the host would give a handle whose every read fails.
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return take_handle(fd);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    return dos_take_handle(regular_file_only(fd));
 }
 
+// A file is never created through a symbolic link planted under its name:
+// in a directory others can write to, that would write wherever the link
+// points.
 int dos_create(const char* name) {
     std::string path = dos_host_path(name);
     if (path.empty()) return -1;
-    return take_handle(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const int fd = ::open(path.c_str(),
+                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                          0666);
+    return dos_take_handle(regular_file_only(fd));
 }
 
 int dos_read(int handle, void* buffer, unsigned count) {

@@ -95,6 +95,7 @@ void machine_reset(const MachineConfig& config) {
     keyboard_reset();
     speaker_reset();
     dos_files_reset();
+    dos_run_reset();
     dos_memory_reset();
     notice_reset();
     m.mode = 0xFF;

@@ -8,6 +8,7 @@
 // real adapter). machine_reset() sets every field; each test fixture calls it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,14 +127,42 @@ void speaker_delay_units(unsigned units);   // the tone's duration, in delay uni
 // directory. Returns the host path to use (for a create, the path as mapped).
 std::string dos_host_path(const char* dos_name);
 
+// Opens regular files only, and never waits in the open: a FIFO, a socket
+// or a device is refused like a directory (handle -1).
 int dos_open(const char* name, uint8_t access);   // handle or -1
+// Creates or truncates a regular file; the name is never followed as a
+// symbolic link, and anything but a regular file under it is refused.
 int dos_create(const char* name);                 // handle or -1
+// Creates a new file under a name nobody has taken in the directory (a DOS
+// directory: empty, or ending in '\' or ':'), exclusively, as DOS's create
+// unique file does; out (size bytes) receives the directory and the name.
+// A name that is taken, by a file, a directory or a symbolic link, is
+// passed over for the next one. Handle or -1.
+int dos_create_unique(const char* directory, char* out, size_t size);
 int dos_read(int handle, void* buffer, unsigned count);
 int dos_write(int handle, const void* buffer, unsigned count);
 int dos_close(int handle);
 bool dos_delete(const char* name);
 int dos_seek(int handle, int whence, int32_t* position);  // 0 or DOS error code, position -1 on failure
 bool dos_rename(const char* from, const char* to);
+
+// The names dos_create_unique and dos_make_run_directory try, one after the
+// other: eight hexadecimal digits from a sequence that each machine reset
+// starts at a random place. out receives the n-th name the next of them
+// would try (0 the first), with its terminator.
+void dos_unique_name(unsigned n, char (&out)[9]);
+
+// The run's own directory: made inside parent (a DOS directory, empty for
+// the current one) under a new name, exclusively and open to its owner alone
+// (mode 0700), as mkdtemp makes one. out (size bytes) receives parent, the
+// name and '\'. A run has one: false when it has one already, when out is
+// too small, or when the directory cannot be made. The machine keeps it in
+// mind until dos_remove_run_directory removes it with everything in it,
+// which the hosts do when the run ends, also on a signal; a machine reset
+// removes one left over.
+bool dos_make_run_directory(const char* parent, char* out, size_t size);
+// Safe in a signal handler: only system calls, no allocation.
+void dos_remove_run_directory();
 
 // Memory blocks of paragraphs in conventional memory.
 uint16_t dos_largest_free();                        // paragraphs
@@ -149,8 +178,16 @@ inline constexpr char adapter_variable[] = "NX_ADAPTER";
 // Starts the host program at the mapped path with the argument list and the
 // environment, never through a shell; returns its exit code, or -1 when it
 // could not be started. The environment is this program's, with the adapter
-// in adapter_variable.
+// in adapter_variable. The program runs in a process group of its own, so
+// that whatever it starts in turn ends with it.
 int dos_exec(const char* program, const std::vector<std::string>& args);
+// A signal asks the run to end: the program started, if one runs, gets the
+// signal (its whole process group does), and no program is started after it
+// (dos_exec answers -1). Safe in a signal handler.
+void dos_exec_interrupt(int sig);
+// The run ends at once: a program still running is killed and waited for, so
+// that it writes nothing after the run. Safe in a signal handler.
+void dos_exec_end_now();
 
 // Ends the program: the host is finished first (screenshots, terminal,
 // window), then the program unwinds to run_program with this exit code.

@@ -3,6 +3,7 @@
 // this header; everything else goes through machine.h.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -168,6 +169,26 @@ struct DosFiles {
     int fd[dos_handle_count];   // host descriptor, -1 when the handle is free
 };
 
+// What a run made that must not outlive it, read by signal handlers too:
+// its own directory, kept as a descriptor of the directory it was made in
+// and its name there, so that it is found whatever the current directory
+// has become; and the program it started. The unique names come from a
+// sequence: name n is worked out from seed + n.
+struct DosRun {
+    volatile sig_atomic_t made;          // the run has a directory of its own
+    volatile sig_atomic_t parent_fd;
+    char name[16];                       // the directory's name in its parent
+    uint64_t unique_seed;
+    uint32_t unique_next;                // names of the sequence already tried
+    volatile sig_atomic_t child;         // the started program (its process group), 0 none
+    volatile sig_atomic_t interrupted;   // the signal that asked the run to end, 0 none
+};
+
+void dos_run_reset();
+// Gives an open host descriptor a DOS handle; -1 (and the descriptor
+// closed) when none is free or fd is negative.
+int dos_take_handle(int fd);
+
 constexpr unsigned dos_block_count = 32;
 
 struct DosBlock {
@@ -201,6 +222,7 @@ struct Machine {
     Keyboard keys;
     Speaker speaker;
     DosFiles files;
+    DosRun run;
     DosMemory dos_memory;
     Notice notice;
     uint8_t mode;               // the BIOS mode in force (also at 0x40:0x49)

@@ -90,8 +90,15 @@ void tone(uint16_t frequency, uint16_t duration);
 int beep();                   // tone(2000, 2); returns 1
 
 // ---- DOS files ---------------------------------------------------------------
+// Regular files only: anything else (a directory, a FIFO, a socket, a
+// device) is refused at once, without waiting in the open.
 int file_open(const char* name, uint8_t mode);       // handle or -1
+// Never through a symbolic link planted under the name.
 int file_create(const char* name);                   // handle or -1
+// Creates a new file under a name no other file, run or link has in the
+// directory (empty, or ending in '\' or ':'); path receives the directory
+// and the name (size bytes, at least the directory and 9). Handle or -1.
+int file_create_unique(const char* directory, char* path, int size);
 int file_read(int handle, void* buffer, unsigned count);         // count, 0 at end, -1 on error
 int file_write(int handle, const void* buffer, unsigned count);  // count or -1
 int file_close(int handle);                          // 0 or -1
@@ -106,6 +113,14 @@ int file_rename(const char* from, const char* to);
 // this system's "/" and a run of separators as one. Cut to size - 1
 // characters; the file is not looked up.
 void user_file_name(char* out, int size, const char* dos_name);
+
+// Makes the run's own directory inside parent (a directory setting: empty,
+// or ending in '\' or ':'), open to its owner alone, under a name nobody
+// else has; it goes, with everything in it, when the run ends. dir receives
+// parent, the name and '\' (size bytes). 1 on success, else 0.
+int make_run_directory(const char* parent, char* dir, int size);
+// The length a run directory adds to its parent: its name and '\'.
+enum : int { run_directory_name_length = 9 };
 
 // ---- DOS memory and far copies -----------------------------------------------
 int alloc_largest(uint16_t* segment, uint16_t* paragraphs);

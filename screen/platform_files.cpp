@@ -18,6 +18,20 @@ int file_create(const char* name) {
     return pc::dos_create(name);
 }
 
+int file_create_unique(const char* directory, char* path, int size) {
+    if (directory == nullptr || path == nullptr || size <= 0) {
+        return -1;
+    }
+    return pc::dos_create_unique(directory, path, size_t(size));
+}
+
+int make_run_directory(const char* parent, char* dir, int size) {
+    if (parent == nullptr || dir == nullptr || size <= 0) {
+        return 0;
+    }
+    return pc::dos_make_run_directory(parent, dir, size_t(size)) ? 1 : 0;
+}
+
 int file_read(int handle, void* buffer, unsigned count) {
     return pc::dos_read(handle, buffer, count);
 }

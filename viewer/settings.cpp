@@ -4,6 +4,12 @@
 
 namespace {
 
+// What the option scan noticed beyond the settings.
+struct OptionScan {
+    const char* refused_intermediate;
+};
+OptionScan option_scan;
+
 // The letter of -S and the screen code it stands for.
 struct ScreenLetter {
     char letter;
@@ -39,7 +45,10 @@ void scan_other_option(char letter, const char* value, int32_t* window_offset,
                        int32_t* window_length) {
     switch (letter) {
     case 'E': settings_set_program_directory(value); break;
-    case 'I': settings_set_intermediate_directory(value); break;
+    case 'I':
+        option_scan.refused_intermediate =
+            settings_set_intermediate_directory(value) == 1 ? nullptr : value;
+        break;
     case 'L': *window_length = decimal_value(value); break;
     case 'O': *window_offset = decimal_value(value); break;
     case 'Q': settings_set_quiet(1); break;
@@ -63,7 +72,10 @@ int32_t parse_decimal(const char* text, int length) {
     return int32_t(value);
 }
 
+const char* refused_intermediate_directory() { return option_scan.refused_intermediate; }
+
 void scan_options(int argc, const char* const* argv) {
+    option_scan.refused_intermediate = nullptr;
     int32_t window_offset = run_settings().window_offset;
     int32_t window_length = run_settings().window_length;
     if (argv == nullptr) {

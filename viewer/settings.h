@@ -18,3 +18,8 @@ int32_t parse_decimal(const char* text, int length);
 // letters may be upper or lower case and values follow the letter directly.
 // Afterwards a window offset of 0 clears the window length.
 void scan_options(int argc, const char* const* argv);
+
+// The text of the last -I option when the setting refused it as too long
+// (the setting then keeps what it had); nullptr when no -I was refused.
+// scan_options sets it.
+const char* refused_intermediate_directory();
