@@ -397,14 +397,14 @@ TEST_F(ConversionRun, nxview_with_q_ends_with_status_1_when_the_program_fails_el
         if (quiet) {
             args.push_back("-Q");
         }
+        fs::remove(record_dir() / "tempscr_existed");
         const pc::ProgramRun r = pc::run_program_file(NX_BIN_DIR "/nxview", args, dir_.string());
         EXPECT_EQ(r.status, quiet ? 1 : 0) << r.err;
-        EXPECT_EQ(run_files_left(), quiet) << "the three files stay only after -Q";
-        if (quiet) {
-            EXPECT_TRUE(fs::exists(in_intermediate("nxview.tmp")));
-            EXPECT_TRUE(fs::exists(in_intermediate("piktshot.b&w")));
-            EXPECT_TRUE(fs::exists(in_intermediate("tempscr.scr")));
-        } else {
+        // The run's files lay in its own directory, which went with the run
+        // even when -Q ended it at once: nothing is left.
+        EXPECT_TRUE(fs::is_empty(intermediate_dir())) << "something was left behind";
+        EXPECT_EQ(recorded("tempscr_existed"), "1") << "the program was handed a plain copy";
+        if (!quiet) {
             EXPECT_NE(read_file(dir_ / "box1.txt")
                           .find("Not enough memory to spawn the format "
                                 "program qvb.exe"),

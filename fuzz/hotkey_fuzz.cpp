@@ -118,7 +118,10 @@ void script_run(std::string_view text, const std::string& dir, const std::vector
     const bool written = after.size() == 3 && after[0] == config_signature[0] &&
                          after[1] == config_signature[1] && after[2] < combination_count;
     fuzz::check(after == before || written, "HotKey.cnf holds neither its old bytes nor a choice");
-    fuzz::check(!fs::exists(dir + "/HotKey.$$$"), "hotkey left its new file beside HotKey.cnf");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        fuzz::check(entry.path().filename() == "HotKey.cnf",
+                    "hotkey left its new file beside HotKey.cnf");
+    }
 }
 
 }  // namespace

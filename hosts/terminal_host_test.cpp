@@ -216,8 +216,8 @@ struct SignalCase {
 
 TEST_F(TerminalHost, the_terminal_is_given_back_when_a_signal_ends_the_program) {
     const SignalCase cases[] = {
-        {SIGTERM, 0, true},
-        {SIGHUP, 0, true},
+        {SIGTERM, 128 + SIGTERM, true},
+        {SIGHUP, 128 + SIGHUP, true},
         {SIGQUIT, 128 + SIGQUIT, false},
         {SIGSEGV, 128 + SIGSEGV, false},
     };

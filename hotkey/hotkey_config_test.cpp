@@ -5,6 +5,7 @@
 
 #include "hotkey/hotkey_config_state.h"
 #include "hotkey/hotkey_test_support.h"
+#include "pc/disk_full_for_tests.h"
 
 namespace {
 
@@ -154,6 +155,13 @@ TEST_F(WriteConfig, replaces_a_file_stored_under_another_case) {
     EXPECT_EQ(file_bytes("HOTKEY.CNF"), (Bytes{0x90, 0x19, 0x02}));
 }
 
+// The name the n-th try of the next unique file would take.
+std::string unique_name(unsigned n) {
+    char name[9];
+    pc::dos_unique_name(n, name);
+    return name;
+}
+
 // Each case makes the write fail in a way that holds for every user, root
 // included; the old file (where there is one) keeps its bytes and no new
 // file is left behind.
@@ -170,10 +178,12 @@ TEST_F(WriteConfig, any_failure_sets_write_failed_and_keeps_the_old_file) {
          "plain/HotKey.cnf", false},
         {"HotKey.cnf is a directory, so it cannot be replaced",
          [&] { fs::create_directory(at("HotKey.cnf")); }, "HotKey.cnf", false},
-        {"the new file cannot be created",
+        {"every name the new file could take is taken",
          [&] {
              put_file("HotKey.cnf", old);
-             fs::create_directory(at("HotKey.$$$"));
+             for (unsigned n = 0; n < pc::dos_unique_attempts; ++n) {
+                 fs::create_directory(at(unique_name(n)));
+             }
          },
          "HotKey.cnf", true},
     };
@@ -182,25 +192,54 @@ TEST_F(WriteConfig, any_failure_sets_write_failed_and_keeps_the_old_file) {
         fs::create_directory(dir);
         hotkey_state.write_failed = 0;
         c.arrange();
+        const std::vector<std::string> before = entries();
         std::string path = dos(c.path);
         write_config(3, path.c_str());
         EXPECT_EQ(hotkey_state.write_failed, 1) << c.what;
         if (c.has_old) {
             EXPECT_EQ(file_bytes("HotKey.cnf"), old) << c.what;
         }
-        EXPECT_FALSE(fs::is_regular_file(at("HotKey.$$$"))) << c.what;
+        EXPECT_EQ(entries(), before) << c.what << ": no new file is left";
     }
 }
 
 // A full disk: the new file takes fewer bytes than were written.
 TEST_F(WriteConfig, a_failed_write_keeps_the_old_file_and_removes_the_new_one) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     put_file("HotKey.cnf", {0x90, 0x19, 0x01});
-    fs::create_symlink("/dev/full", at("HotKey.$$$"));
-    write_config(4, dos("HotKey.cnf").c_str());
+    {
+        pc::DiskFullAfter full(2);
+        write_config(4, dos("HotKey.cnf").c_str());
+    }
     EXPECT_EQ(hotkey_state.write_failed, 1);
     EXPECT_EQ(file_bytes("HotKey.cnf"), (Bytes{0x90, 0x19, 0x01}));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(at("HotKey.$$$"))));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"HotKey.cnf"}));
+}
+
+// A directory others can write to: links planted under every name the new
+// file could take, under its old fixed name and under HotKey.cnf itself are
+// never followed. Their targets keep their bytes, the links under the
+// unique names stay as they were, and HotKey.cnf becomes a file of its own.
+TEST_F(WriteConfig, links_planted_in_the_directory_are_never_written_through) {
+    fs::create_directory(at("elsewhere"));
+    const Bytes target_bytes{'k', 'e', 'e', 'p'};
+    std::vector<std::string> planted{"HotKey.$$$", "HotKey.cnf"};
+    for (unsigned n = 0; n < 10; ++n) planted.push_back(unique_name(n));
+    for (size_t i = 0; i < planted.size(); ++i) {
+        const std::string target = "elsewhere/target" + std::to_string(i);
+        put_file(target, target_bytes);
+        fs::create_symlink(at(target), at(planted[i]));
+    }
+    write_config(4, dos("HotKey.cnf").c_str());
+    EXPECT_EQ(hotkey_state.write_failed, 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at("HotKey.cnf"))));
+    EXPECT_EQ(file_bytes("HotKey.cnf"), (Bytes{0x90, 0x19, 0x04}));
+    for (size_t i = 0; i < planted.size(); ++i) {
+        EXPECT_EQ(file_bytes("elsewhere/target" + std::to_string(i)), target_bytes) << planted[i];
+        if (planted[i] != "HotKey.cnf") {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at(planted[i])))) << planted[i];
+        }
+    }
+    EXPECT_EQ(entries().size(), planted.size() + 1) << "no new file left beside the links";
 }
 
 TEST_F(WriteConfig, no_path_writes_nothing_and_fails) {

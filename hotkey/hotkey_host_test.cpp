@@ -10,6 +10,7 @@
 
 #include "hosts/spawn_for_tests.h"
 #include "hotkey/hotkey_test_support.h"
+#include "pc/disk_full_for_tests.h"
 
 namespace {
 
@@ -50,6 +51,46 @@ protected:
         words.insert(words.end(), args.begin(), args.end());
         return pc::run_program_file(NX_BIN_DIR "/hotkey", words, at("out"), envp.data(),
                                     at("work"));
+    }
+    // run ({}, args) on a disk that takes no more than file_size_limit bytes
+    // of a file. Its standard output comes through a pipe, which the limit
+    // does not touch, and its standard error goes nowhere.
+    pc::ProgramRun run_on_disk(const std::vector<std::string>& args, rlim_t file_size_limit) {
+        if (file_size_limit == RLIM_INFINITY) return run({}, args);
+        std::vector<std::string> words{NX_BIN_DIR "/hotkey", "--display=headless"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pc::ProgramRun result;
+        int out[2];
+        if (pipe(out) != 0) return result;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addchdir_np(&actions, at("work").c_str());
+        pid_t pid = -1;
+        int started;
+        {
+            pc::DiskFullAfter full(file_size_limit);
+            started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char buffer[512];
+        ssize_t n;
+        while (started == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) {
+            result.out.append(buffer, size_t(n));
+        }
+        close(out[0]);
+        int status = 0;
+        if (started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        return result;
     }
 };
 
@@ -281,36 +322,61 @@ TEST_F(HotkeyHost, a_write_that_fails_says_so_keeps_the_old_file_and_exits_0) {
         std::function<void()> arrange;
         std::string dir;   // directory of HotKey.cnf in the scratch directory
         bool has_old;
+        rlim_t file_size_limit; // what the disk takes of a file, RLIM_INFINITY: no limit
     } cases[] = {
-        {"the directory is missing", [] {}, "missing", false},
+        {"the directory is missing", [] {}, "missing", false, RLIM_INFINITY},
         {"a directory component is a file", [&] { put_file("work/plain", {1}); }, "work/plain/sub",
-         false},
+         false, RLIM_INFINITY},
         {"HotKey.cnf is a directory and cannot be replaced",
-         [&] { fs::create_directory(at("work/HotKey.cnf")); }, "work", false},
-        {"the new file beside HotKey.cnf cannot be made",
-         [&] {
-             put_file("work/HotKey.cnf", old);
-             fs::create_directory(at("work/HotKey.$$$"));
-         },
-         "work", true},
-        {"the disk is full",
-         [&] {
-             put_file("work/HotKey.cnf", old);
-             fs::create_symlink("/dev/full", at("work/HotKey.$$$"));
-         },
-         "work", true},
+         [&] { fs::create_directory(at("work/HotKey.cnf")); }, "work", false, RLIM_INFINITY},
+        {"the disk is full", [&] { put_file("work/HotKey.cnf", old); }, "work", true, 2},
     };
     for (const Case& c : cases) {
         fs::remove_all(at("work"));
         fs::create_directory(at("work"));
         c.arrange();
-        pc::ProgramRun r = run({}, {"-i" + dos(c.dir), "--keys=Home,Down*4,Return"});
+        const std::vector<std::string> before = names_in("work");
+        pc::ProgramRun r =
+            run_on_disk({"-i" + dos(c.dir), "--keys=Home,Down*4,Return"}, c.file_size_limit);
         EXPECT_EQ(r.status, 0) << c.what << r.err;
         EXPECT_EQ(last_line(r.out), cannot_write) << c.what;
         if (c.has_old) {
             EXPECT_EQ(file_bytes("work/HotKey.cnf"), old) << c.what;
         }
-        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(at("work/HotKey.$$$")))) << c.what;
+        EXPECT_EQ(names_in("work"), before) << c.what << ": no new file is left";
+    }
+}
+
+// In a directory others can write to, what is planted under the names of
+// the new file (the one it once had, HotKey.$$$, among them) or under
+// HotKey.cnf stops nothing and is never written through: the choice is
+// written, the targets keep their bytes, and HotKey.cnf is a file of its own.
+TEST_F(HotkeyHost, what_is_planted_beside_hotkey_cnf_is_never_written_through) {
+    fs::create_directory(at("elsewhere"));
+    put_file("elsewhere/target", {'k', 'e', 'e', 'p'});
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"a directory under the old name of the new file",
+         [&] { fs::create_directory(at("work/HotKey.$$$")); }},
+        {"a link under the old name of the new file",
+         [&] { fs::create_symlink(at("elsewhere/target"), at("work/HotKey.$$$")); }},
+        {"a link to a full disk under the old name of the new file",
+         [&] { fs::create_symlink("/dev/full", at("work/HotKey.$$$")); }},
+        {"a link under HotKey.cnf",
+         [&] { fs::create_symlink(at("elsewhere/target"), at("work/HotKey.cnf")); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(at("work"));
+        fs::create_directory(at("work"));
+        c.arrange();
+        pc::ProgramRun r = run({}, {"--keys=Home,Down*4,Return"});
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_EQ(last_line(r.out), set_to + " CTRL ALT") << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at("work/HotKey.cnf")))) << c.what;
+        EXPECT_EQ(file_bytes("work/HotKey.cnf"), ctrl_alt) << c.what;
+        EXPECT_EQ(file_bytes("elsewhere/target"), (Bytes{'k', 'e', 'e', 'p'})) << c.what;
     }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "hosts/screen_text.h"
 #include "pageviewer/work_file_state.h"
 #include "pageviewer/work_file_test_support.h"
+#include "pc/disk_full_for_tests.h"
 #include "pageviewer/work_header.h"
 
 namespace {
@@ -206,9 +208,32 @@ TEST_F(WorkFileFailures,
 // A disk that fills up while a copy is written: the copy is given up like one
 // that could not be created, rather than being shown with rows missing.
 TEST_F(WorkFileFailures, a_copy_that_cannot_be_written_whole_is_given_up_and_removed) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     reset(0);
-    fs::create_symlink("/dev/full", path("tmp0.dat"));
+    const int slot = open_dcx({test_page(1728, 300, 4)});
+    const Shown page = show_page(slot, 0);
+    row24_at_waits.clear();
+    host_.on_wait = note_row24;
+    work_files_begin();
+    work_file_ready(0, 3, 3);
+    {
+        pc::DiskFullAfter full(1000);
+        build_all(slot, page);
+    }
+    ASSERT_FALSE(row24_at_waits.empty());
+    EXPECT_EQ(row24_at_waits[0], "could not create " + path("tmp0.dat"));
+    EXPECT_EQ(work_files.creation_failed, 1);
+    EXPECT_EQ(work_files.record[0].state, work_empty);
+    EXPECT_EQ(work_file_ready(0, 3, 3), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tmp0.dat"))));
+    work_files_end();
+}
+
+// A link planted under a work file's name is never written through: the copy
+// cannot be made there and is given up, and the link's target keeps its bytes.
+TEST_F(WorkFileFailures, a_link_under_a_work_files_name_is_not_written_through) {
+    reset(0);
+    std::ofstream(path("target")) << "keep";
+    fs::create_symlink(path("target"), path("tmp0.dat"));
     const int slot = open_dcx({test_page(1728, 300, 4)});
     const Shown page = show_page(slot, 0);
     row24_at_waits.clear();
@@ -221,8 +246,10 @@ TEST_F(WorkFileFailures, a_copy_that_cannot_be_written_whole_is_given_up_and_rem
     EXPECT_EQ(work_files.creation_failed, 1);
     EXPECT_EQ(work_files.record[0].state, work_empty);
     EXPECT_EQ(work_file_ready(0, 3, 3), 0);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tmp0.dat"))));
     work_files_end();
+    std::string kept;
+    std::ifstream(path("target")) >> kept;
+    EXPECT_EQ(kept, "keep");
 }
 
 TEST_F(WorkFileFailures, a_step_for_a_record_not_being_built_or_not_open_builds_nothing) {

@@ -22,9 +22,6 @@ namespace pc {
 
 namespace {
 
-// A name taken this many times in a row means something is wrong with the
-// directory, not that the names ran out.
-constexpr unsigned unique_attempts = 100;
 // How deep the removal follows directories the format program made inside.
 constexpr unsigned removal_depth = 8;
 constexpr unsigned removal_passes = 16;
@@ -123,6 +120,8 @@ struct SignalsHeld {
 
 } // namespace
 
+// So many names taken in a row (dos_unique_attempts) means something is
+// wrong with the directory, not that the names ran out.
 void dos_unique_name(unsigned n, char (&out)[9]) {
     name_at(machine().run.unique_next + n, out);
 }
@@ -132,7 +131,7 @@ int dos_create_unique(const char* directory, char* out, size_t size) {
     const size_t length = std::strlen(directory);
     if (length + 8 + 1 > size) return -1;
     const std::string dir = host_directory(directory);
-    for (unsigned attempt = 0; attempt < unique_attempts; ++attempt) {
+    for (unsigned attempt = 0; attempt < dos_unique_attempts; ++attempt) {
         char name[9];
         take_name(name);
         const std::string path = dir + name;
@@ -159,7 +158,7 @@ bool dos_make_run_directory(const char* parent, char* out, size_t size) {
     const int parent_fd = ::open(dir.empty() ? "." : dir.c_str(),
                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent_fd < 0) return false;
-    for (unsigned attempt = 0; attempt < unique_attempts; ++attempt) {
+    for (unsigned attempt = 0; attempt < dos_unique_attempts; ++attempt) {
         char name[9];
         take_name(name);
         if (mkdirat(parent_fd, name, 0700) != 0) {

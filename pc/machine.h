@@ -150,7 +150,9 @@ bool dos_rename(const char* from, const char* to);
 // other: eight hexadecimal digits from a sequence that each machine reset
 // starts at a random place. out receives the n-th name the next of them
 // would try (0 the first), with its terminator.
+// A request passes over at most dos_unique_attempts names that are taken.
 void dos_unique_name(unsigned n, char (&out)[9]);
+constexpr unsigned dos_unique_attempts = 100;
 
 // The run's own directory: made inside parent (a DOS directory, empty for
 // the current one) under a new name, exclusively and open to its owner alone
