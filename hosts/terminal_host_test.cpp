@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/closing_test_support.h"
 #include "hosts/hosts_test_support.h"
 
 namespace {
@@ -241,6 +242,39 @@ TEST_F(TerminalHost, the_terminal_is_given_back_when_a_signal_ends_the_program) 
         tmux({"kill-server"});
         for (const char* f : {"before.txt", "after.txt", "status.txt"})
             fs::remove(dir_ + "/" + f);
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP from outside while nxview builds its work files
+// and while a slow format program converts: the run ends as after Esc, the
+// format program with it, nothing of the run is left, the terminal is given
+// back and the status is 128 + the signal's number.
+TEST_F(TerminalHost, a_signal_ends_nxview_building_or_converting_and_leaves_nothing_behind) {
+    const closing_test::Scene scene(dir_);
+    const std::vector<std::string> harness{"tmux.sock", "before.txt", "after.txt", "status.txt"};
+    const std::vector<std::string> before = scene.contents(harness);
+    for (bool converting : {false, true}) {
+        for (const closing_test::SignalCase& c : closing_test::ending_signals) {
+            SCOPED_TRACE(std::string(c.name) + (converting ? " converting" : " building"));
+            scene.clear_record();
+            std::vector<std::string> args{"--display=terminal"};
+            const std::vector<std::string> run =
+                converting ? scene.conversion_args() : scene.building_args();
+            args.insert(args.end(), run.begin(), run.end());
+            start("nxview", args);
+            const pid_t pid = program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(converting ? scene.converting() : scene.building()) << screen();
+            kill(pid, c.sig);
+            ASSERT_TRUE(ended()) << screen();
+            EXPECT_EQ(status(), 128 + c.sig);
+            scene.expect_format_program_ended();
+            EXPECT_EQ(scene.contents(harness), before) << "the run left something behind";
+            expect_terminal_given_back();
+            tmux({"kill-server"});
+            for (const char* f : {"before.txt", "after.txt", "status.txt"})
+                fs::remove(dir_ + "/" + f);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/closing_test_support.h"
 #include "hosts/hosts_test_support.h"
 #include "hosts/window_host_layout.h"
 
@@ -412,6 +413,33 @@ TEST_F(WindowHost, closing_the_window_in_the_hotkey_menu_ends_it_without_writing
         << read_file(dir_ + "/out.txt");
     EXPECT_GE(count_in_trace("key delivered ch=0x1B"), 1u);
 #endif
+}
+
+// SIGINT, SIGTERM and SIGHUP while nxview builds its work files and while a
+// slow format program converts: the run ends as after Esc, the format
+// program with it, nothing of the run is left, and the status is 128 + the
+// signal's number.
+TEST_F(WindowHost, a_signal_ends_nxview_building_or_converting_and_leaves_nothing_behind) {
+    const closing_test::Scene scene(dir_);
+    const std::vector<std::string> harness{"out.txt", "err.txt"};
+    const std::vector<std::string> before = scene.contents(harness);
+    for (bool converting : {false, true}) {
+        for (const closing_test::SignalCase& c : closing_test::ending_signals) {
+            SCOPED_TRACE(std::string(c.name) + (converting ? " converting" : " building"));
+            scene.clear_record();
+            std::vector<std::string> args{"--display=window"};
+            const std::vector<std::string> run =
+                converting ? scene.conversion_args() : scene.building_args();
+            args.insert(args.end(), run.begin(), run.end());
+            start("nxview", args);
+            ASSERT_TRUE(converting ? scene.converting() : scene.building())
+                << read_file(dir_ + "/err.txt");
+            kill(program_, c.sig);
+            EXPECT_EQ(end_of_program(), 128 + c.sig) << read_file(dir_ + "/err.txt");
+            scene.expect_format_program_ended();
+            EXPECT_EQ(scene.contents(harness), before) << "the run left something behind";
+        }
+    }
 }
 
 TEST_F(WindowHost, a_program_waiting_for_a_key_in_the_window_uses_no_cpu) {
