@@ -135,9 +135,11 @@ class Scene {
     bool building() const {
         return hosts::wait_until(
             [&] {
+                // The run makes and removes files meanwhile: no step may throw.
                 std::error_code ec;
-                for (const auto& e : fs::recursive_directory_iterator(inter_, ec)) {
-                    const std::string name = e.path().filename();
+                for (fs::recursive_directory_iterator it(inter_, ec), end; !ec && it != end;
+                     it.increment(ec)) {
+                    const std::string name = it->path().filename();
                     if (name == "tmp0.dat" || name == "tmp1.dat") return true;
                 }
                 return false;
