@@ -382,6 +382,34 @@ TEST_F(ConversionRun, a_parameter_file_that_cannot_be_created_stops_the_run_befo
     EXPECT_FALSE(was_recorded("args")) << "the format program was not started";
 }
 
+// A run of nxview keeps its files in a directory of its own inside the
+// intermediate directory, and hands that directory to the format program
+// where the parameter line and its argument name the intermediate directory.
+TEST_F(ConversionRun, nxview_hands_the_format_program_the_runs_own_directory) {
+    install_standin(0);
+    install_settings_records(1);
+    setenv("NX_STANDIN_VIEW", small_work_file().c_str(), 1);
+    write_file(dir_ / "secret.scr", as_text(scrambled_copy(capture_256())));
+    const pc::ProgramRun r = pc::run_program_file(
+        NX_BIN_DIR "/nxview",
+        {"--adapter=cga", "--keys=Return", "--screenshot=" + (dir_ / "shot%d.png").string(),
+         (dir_ / "secret.scr").string(), "-E" + program_dir(), "-I" + intermediate_dir()},
+        dir_.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> args = recorded_args();
+    ASSERT_EQ(args.size(), 2u);
+    ASSERT_EQ(args[1].rfind("@" + intermediate_dir() + "\\", 0), 0u) << args[1];
+    const std::string run_dir = args[1].substr(1, intermediate_dir().size() + 10);
+    EXPECT_EQ(run_dir.back(), '\\') << run_dir;
+    EXPECT_EQ(args[1], "@" + run_dir + "nxview.tmp");
+    EXPECT_EQ(recorded("parameters"),
+              run_dir + "tempscr.scr -i" + run_dir + " -e" + program_dir() +
+                  "\\ -p0 -v -w11 -h7 -o0 -r0 -s1100 -f800 -t100 -b0\r\n");
+    EXPECT_EQ(recorded("tempscr_existed"), "1");
+    EXPECT_TRUE(fs::exists(dir_ / "shot1.png")) << "its view.dat was shown";
+    EXPECT_TRUE(fs::is_empty(intermediate_dir())) << "the run's directory went with it";
+}
+
 TEST_F(ConversionRun, nxview_with_q_ends_with_status_1_when_the_program_fails_else_shows_the_box) {
     install_standin(1);
     install_settings_records(1);
