@@ -402,9 +402,8 @@ TEST_F(ConversionRun, nxview_hands_the_format_program_the_runs_own_directory) {
     const std::string run_dir = args[1].substr(1, intermediate_dir().size() + 10);
     EXPECT_EQ(run_dir.back(), '\\') << run_dir;
     EXPECT_EQ(args[1], "@" + run_dir + "nxview.tmp");
-    EXPECT_EQ(recorded("parameters"),
-              run_dir + "tempscr.scr -i" + run_dir + " -e" + program_dir() +
-                  "\\ -p0 -v -w11 -h7 -o0 -r0 -s1100 -f800 -t100 -b0\r\n");
+    EXPECT_EQ(recorded("parameters"), run_dir + "tempscr.scr -i" + run_dir + " -e" + program_dir() +
+                                          "\\ -p0 -v -w11 -h7 -o0 -r0 -s1100 -f800 -t100 -b0\r\n");
     EXPECT_EQ(recorded("tempscr_existed"), "1");
     EXPECT_TRUE(fs::exists(dir_ / "shot1.png")) << "its view.dat was shown";
     EXPECT_TRUE(fs::is_empty(intermediate_dir())) << "the run's directory went with it";

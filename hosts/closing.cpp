@@ -9,11 +9,17 @@
 
 namespace pc {
 
-void closing_request() { closing_state.requested = 1; }
+void closing_request() {
+    closing_state.requested = 1;
+}
 
-bool closing() { return closing_state.requested != 0 || closing_state.interrupts != 0; }
+bool closing() {
+    return closing_state.requested != 0 || closing_state.interrupts != 0;
+}
 
-int closing_signal() { return closing_state.first_signal; }
+int closing_signal() {
+    return closing_state.first_signal;
+}
 
 bool closing_type_esc() {
     if (key_available()) return false;

@@ -27,11 +27,13 @@ ClosingState closing_state = {"program", 0, 0, 0, 0, {-1, -1}, 0, nullptr, {}, {
 namespace {
 
 const int interrupt_signals[] = {SIGINT, SIGTERM, SIGHUP};
-const int ending_signals[] = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+const int ending_signals[] = {SIGQUIT, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 const int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-pid_t thread_id() { return pid_t(syscall(SYS_gettid)); }
+pid_t thread_id() {
+    return pid_t(syscall(SYS_gettid));
+}
 
 // A fault of the instruction that ran (not a signal sent with kill): it
 // happens again by itself when the handler returns.
@@ -119,8 +121,10 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*), bool over_a_handl
     // While one handler of ours runs the others wait, so the clean-up runs
     // once.
     sigemptyset(&a.sa_mask);
-    for (int other : interrupt_signals) sigaddset(&a.sa_mask, other);
-    for (int other : ending_signals) sigaddset(&a.sa_mask, other);
+    for (int other : interrupt_signals)
+        sigaddset(&a.sa_mask, other);
+    for (int other : ending_signals)
+        sigaddset(&a.sa_mask, other);
     if (sigaction(sig, &a, &s.previous[s.installed]) == 0) s.signals[s.installed++] = sig;
 }
 
@@ -131,7 +135,7 @@ void close_wake() {
     }
 }
 
-} // namespace
+}  // namespace
 
 void closing_begin(const char* name) {
     closing_end();
@@ -146,9 +150,12 @@ void closing_begin(const char* name) {
         s.wake[0] = s.wake[1] = -1;
     }
     s.main_thread = thread_id();
-    for (int sig : interrupt_signals) install(sig, on_interrupt, false);
-    for (int sig : ending_signals) install(sig, on_ending, false);
-    for (int sig : crash_signals) install(sig, on_ending, true);
+    for (int sig : interrupt_signals)
+        install(sig, on_interrupt, false);
+    for (int sig : ending_signals)
+        install(sig, on_ending, false);
+    for (int sig : crash_signals)
+        install(sig, on_ending, true);
 }
 
 void closing_end() {
@@ -162,7 +169,9 @@ void closing_end() {
     close_wake();
 }
 
-int closing_wake_fd() { return closing_state.wake[0]; }
+int closing_wake_fd() {
+    return closing_state.wake[0];
+}
 
 void closing_drain() {
     const int fd = closing_state.wake[0];
@@ -180,6 +189,8 @@ void closing_wake() {
     (void)n;
 }
 
-void closing_set_last_words(void (*last_words)()) { closing_state.last_words = last_words; }
+void closing_set_last_words(void (*last_words)()) {
+    closing_state.last_words = last_words;
+}
 
 }  // namespace pc

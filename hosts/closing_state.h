@@ -19,7 +19,7 @@ struct ClosingState {
     int wake[2];                         // the handlers write a byte to [1]
     pid_t main_thread;                   // the thread that runs the program
     void (*volatile last_words)();
-    int signals[closing_signal_slots];   // the signals with a handler of ours
+    int signals[closing_signal_slots];  // the signals with a handler of ours
     struct sigaction previous[closing_signal_slots];
     unsigned installed;
 };

@@ -30,7 +30,8 @@ using namespace closing_test;
 // ---- In this process ---------------------------------------------------------
 
 uint16_t read_key() {
-    while (!pc::key_available()) pc::wait_for_key();
+    while (!pc::key_available())
+        pc::wait_for_key();
     const pc::Key k = pc::key_pop();
     return k.ch != 0 ? k.ch : uint16_t(0x100 + k.scan);
 }
@@ -41,7 +42,7 @@ bool key_waiting() {
 }
 
 std::vector<uint16_t> keys_read;
-std::string run_dir_made; // the host path of the run's directory
+std::string run_dir_made;  // the host path of the run's directory
 unsigned rows_after_signal = 0;
 
 // Makes the run's own directory in the test's directory, with a file in it.
@@ -62,7 +63,8 @@ int paints_when_the_signal_comes(int, char**) {
     make_run_directory();
     raise(SIGTERM);
     rows_after_signal = 0;
-    while (!key_waiting() && rows_after_signal < 100000) ++rows_after_signal;
+    while (!key_waiting() && rows_after_signal < 100000)
+        ++rows_after_signal;
     keys_read.push_back(read_key());
     return 0;
 }
@@ -80,7 +82,8 @@ int waits_when_the_signal_comes(int, char**) {
 int never_ends_after_the_signal(int, char**) {
     make_run_directory();
     raise(SIGINT);
-    for (;;) read_key();
+    for (;;)
+        read_key();
 }
 
 int ends_through_the_machine(int, char**) {
@@ -107,7 +110,8 @@ class Closing : public testing::Test {
     int run(std::vector<std::string> words, pc::ProgramMain program) {
         words.insert(words.begin(), {"prog", "--display=headless"});
         std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         testing::internal::CaptureStderr();
         const int code = pc::run_program(int(argv.size()) - 1, argv.data(), program, "prog");
@@ -220,7 +224,8 @@ TEST_F(HeadlessClosing, a_signal_during_a_conversion_ends_the_format_program_and
 
 // A format program that ignores the signal keeps the run waiting for it; a
 // second signal ends both at once, and still nothing is left.
-TEST_F(HeadlessClosing, a_second_signal_ends_the_run_at_once_with_a_format_program_that_will_not_end) {
+TEST_F(HeadlessClosing,
+       a_second_signal_ends_the_run_at_once_with_a_format_program_that_will_not_end) {
     scene_->slow_format_program(true);
     const std::vector<std::string> before = scene_->contents(harness);
     for (const SignalCase& c : ending_signals) {
@@ -240,4 +245,4 @@ TEST_F(HeadlessClosing, a_second_signal_ends_the_run_at_once_with_a_format_progr
     }
 }
 
-} // namespace
+}  // namespace

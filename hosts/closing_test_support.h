@@ -31,7 +31,8 @@ constexpr int tall_width = 2000;
 constexpr int tall_rows = 32000;
 
 inline void put32(std::vector<uint8_t>* out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) (*out)[at + size_t(i)] = uint8_t(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        (*out)[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
 
 inline std::vector<uint8_t> tall_dcx() {
@@ -88,10 +89,12 @@ class Scene {
         std::ofstream(dir_ + "/tall.dcx", std::ios::binary)
             .write(reinterpret_cast<const char*>(dcx.data()), std::streamsize(dcx.size()));
         std::vector<uint8_t> pixels(320 * 200);
-        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 % 251);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 7 % 251);
         std::vector<uint8_t> palette;
         for (int c = 0; c < 256; ++c) {
-            for (int k = 0; k < 3; ++k) palette.push_back(uint8_t(c * (k + 1)));
+            for (int k = 0; k < 3; ++k)
+                palette.push_back(uint8_t(c * (k + 1)));
         }
         hosts::write_indexed_png(dir_ + "/pic.png", 320, 200, pixels, palette);
         hosts::run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + dir_ + "/pic.png",
@@ -118,7 +121,8 @@ class Scene {
 
     std::string keys_paging() const {
         std::string keys = "--keys=";
-        for (int i = 0; i < 200; ++i) keys += i == 0 ? "PgDn" : i % 2 ? ",PgUp" : ",PgDn";
+        for (int i = 0; i < 200; ++i)
+            keys += i == 0 ? "PgDn" : i % 2 ? ",PgUp" : ",PgDn";
         return keys;
     }
     // A page viewer paging to and fro, building the work files of each page.
@@ -150,7 +154,9 @@ class Scene {
     bool converting() const {
         return hosts::wait_until([&] { return format_program() > 0; }, 30);
     }
-    pid_t format_program() const { return pid_t(std::atoi(read_file(record_ + "/qvb.pid").c_str())); }
+    pid_t format_program() const {
+        return pid_t(std::atoi(read_file(record_ + "/qvb.pid").c_str()));
+    }
 
     // Everything in the scene's directories but the record and what the
     // test harness writes there (named in harness).
@@ -177,7 +183,8 @@ class Scene {
     }
 
     void clear_record() const {
-        for (const auto& e : fs::directory_iterator(record_)) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(record_))
+            fs::remove(e.path());
     }
 
     const std::string& inter() const { return inter_; }
@@ -192,4 +199,4 @@ struct SignalCase {
 };
 const SignalCase ending_signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
-} // namespace closing_test
+}  // namespace closing_test

@@ -8,13 +8,13 @@
 
 #include "hosts/closing.h"
 #include "hosts/headless_host.h"
-#include "pc/host.h"
 #include "hosts/host_options.h"
-#include "pc/machine.h"
 #include "hosts/screen_text.h"
 #include "hosts/session.h"
 #include "hosts/terminal_host.h"
 #include "hosts/window_host.h"
+#include "pc/host.h"
+#include "pc/machine.h"
 #ifdef __EMSCRIPTEN__
 #include "hosts/web_host.h"
 #endif

@@ -22,10 +22,10 @@
 #include <iterator>
 
 #include "hosts/closing.h"
-#include "pc/machine.h"
 #include "hosts/terminal_host_keys.h"
 #include "hosts/terminal_host_paint.h"
 #include "hosts/terminfo.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -59,7 +59,7 @@ struct Terminal {
     bool alternate;                   // the terminal has an alternate screen
     volatile sig_atomic_t owned;      // raw mode and the host's screen are on
     volatile sig_atomic_t resized;
-    volatile sig_atomic_t continued; // back from a stop: take the terminal again
+    volatile sig_atomic_t continued;  // back from a stop: take the terminal again
     int signals[signal_count];
     struct sigaction previous[signal_count];
     unsigned installed;
@@ -98,7 +98,9 @@ void terminal_write(const char* bytes, size_t count) {
     write_all(terminal.out, bytes, count);
 }
 
-void wake_up() { closing_wake(); }
+void wake_up() {
+    closing_wake();
+}
 
 // Gives the terminal back as it was; safe in a signal handler.
 void give_back_now() {

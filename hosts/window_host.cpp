@@ -42,9 +42,9 @@
 #endif
 
 #include "hosts/closing.h"
-#include "pc/machine.h"
 #include "hosts/window_host_keys.h"
 #include "hosts/window_host_layout.h"
+#include "pc/machine.h"
 
 namespace pc {
 
@@ -264,7 +264,7 @@ class WindowHost : public Host {
     Uint64 last_present_ = 0;
     Uint64 last_poll_ = 0;
     std::thread signal_watch_;
-    int stop_watch_[2] = {-1, -1}; // written to end the watching thread
+    int stop_watch_[2] = {-1, -1};  // written to end the watching thread
 
     SDL_AudioDeviceID audio_ = 0;
     SDL_AudioSpec audio_spec_{};
@@ -598,14 +598,10 @@ void WindowHost::key_down(const SDL_KeyboardEvent& event) {
 void WindowHost::handle(const SDL_Event& event) {
     if (destroyed_from_outside(event)) closing_request();
     switch (event.type) {
-    case SDL_QUIT:
-        closing_request();
-        break;
+    case SDL_QUIT: closing_request(); break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            closing_request();
-            break;
+        case SDL_WINDOWEVENT_CLOSE: closing_request(); break;
         case SDL_WINDOWEVENT_RESIZED:
             if (unsigned(event.window.data1) != asked_size_.width ||
                 unsigned(event.window.data2) != asked_size_.height)

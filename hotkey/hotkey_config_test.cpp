@@ -174,8 +174,8 @@ TEST_F(WriteConfig, any_failure_sets_write_failed_and_keeps_the_old_file) {
         bool has_old;       // HotKey.cnf is a file whose bytes must stay
     } cases[] = {
         {"the directory is missing", [] {}, "missing/HotKey.cnf", false},
-        {"a directory component is a file", [&] { put_file("plain", {1}); },
-         "plain/HotKey.cnf", false},
+        {"a directory component is a file", [&] { put_file("plain", {1}); }, "plain/HotKey.cnf",
+         false},
         {"HotKey.cnf is a directory, so it cannot be replaced",
          [&] { fs::create_directory(at("HotKey.cnf")); }, "HotKey.cnf", false},
         {"every name the new file could take is taken",
@@ -223,7 +223,8 @@ TEST_F(WriteConfig, links_planted_in_the_directory_are_never_written_through) {
     fs::create_directory(at("elsewhere"));
     const Bytes target_bytes{'k', 'e', 'e', 'p'};
     std::vector<std::string> planted{"HotKey.$$$", "HotKey.cnf"};
-    for (unsigned n = 0; n < 10; ++n) planted.push_back(unique_name(n));
+    for (unsigned n = 0; n < 10; ++n)
+        planted.push_back(unique_name(n));
     for (size_t i = 0; i < planted.size(); ++i) {
         const std::string target = "elsewhere/target" + std::to_string(i);
         put_file(target, target_bytes);

@@ -60,7 +60,8 @@ protected:
         std::vector<std::string> words{NX_BIN_DIR "/hotkey", "--display=headless"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         pc::ProgramRun result;
         int out[2];
@@ -322,7 +323,7 @@ TEST_F(HotkeyHost, a_write_that_fails_says_so_keeps_the_old_file_and_exits_0) {
         std::function<void()> arrange;
         std::string dir;   // directory of HotKey.cnf in the scratch directory
         bool has_old;
-        rlim_t file_size_limit; // what the disk takes of a file, RLIM_INFINITY: no limit
+        rlim_t file_size_limit;  // what the disk takes of a file, RLIM_INFINITY: no limit
     } cases[] = {
         {"the directory is missing", [] {}, "missing", false, RLIM_INFINITY},
         {"a directory component is a file", [&] { put_file("work/plain", {1}); }, "work/plain/sub",

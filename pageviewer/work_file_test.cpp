@@ -13,8 +13,8 @@
 #include "hosts/screen_text.h"
 #include "pageviewer/work_file_state.h"
 #include "pageviewer/work_file_test_support.h"
-#include "pc/disk_full_for_tests.h"
 #include "pageviewer/work_header.h"
+#include "pc/disk_full_for_tests.h"
 
 namespace {
 

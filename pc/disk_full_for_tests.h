@@ -10,7 +10,7 @@
 namespace pc {
 
 class DiskFullAfter {
-public:
+  public:
     explicit DiskFullAfter(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_limit_);
         rlimit limit = old_limit_;
@@ -28,7 +28,7 @@ public:
     DiskFullAfter(const DiskFullAfter&) = delete;
     DiskFullAfter& operator=(const DiskFullAfter&) = delete;
 
-private:
+  private:
     rlimit old_limit_{};
     struct sigaction old_action_ {};
 };

@@ -86,9 +86,9 @@ int dos_open(const char* name, uint8_t access) {
 int dos_create(const char* name) {
     std::string path = dos_host_path(name);
     if (path.empty()) return -1;
-    const int fd = ::open(path.c_str(),
-                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                          0666);
+    const int fd =
+        ::open(path.c_str(),
+               O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     return dos_take_handle(regular_file_only(fd));
 }
 

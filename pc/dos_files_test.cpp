@@ -79,7 +79,7 @@ TEST_F(DosFiles, an_open_takes_regular_files_only_and_never_waits) {
         std::string name;
         bool opens;
     } cases[] = {
-        {at("file"), true},   {at("link"), true},   {at("dir"), false},   {at("fifo"), false},
+        {at("file"), true},    {at("link"), true},   {at("dir"), false},   {at("fifo"), false},
         {at("socket"), false}, {"/dev/zero", false}, {"/dev/null", false}, {at("missing"), false},
     };
     for (const Case& c : cases) {
@@ -138,7 +138,8 @@ TEST_F(DosFiles, a_unique_file_passes_over_every_name_that_is_taken) {
 }
 
 TEST_F(DosFiles, a_unique_file_fails_when_all_its_names_are_taken_or_its_path_does_not_fit) {
-    for (unsigned n = 0; n < dos_unique_attempts; ++n) fs::create_directory(at(unique_name(n)));
+    for (unsigned n = 0; n < dos_unique_attempts; ++n)
+        fs::create_directory(at(unique_name(n)));
     char path[128];
     EXPECT_LT(dos_create_unique(dos_dir().c_str(), path, sizeof path), 0);
     machine_reset();
@@ -149,7 +150,7 @@ TEST_F(DosFiles, a_unique_file_fails_when_all_its_names_are_taken_or_its_path_do
 TEST_F(DosFiles, the_runs_directory_is_its_owners_alone_and_goes_with_everything_in_it) {
     const std::string taken = unique_name(0);
     const std::string name = unique_name(1);
-    fs::create_directory(at(taken));   // another run's
+    fs::create_directory(at(taken));  // another run's
     char run_dir[128];
     ASSERT_TRUE(dos_make_run_directory(dos_dir().c_str(), run_dir, sizeof run_dir));
     EXPECT_EQ(std::string(run_dir), dos_dir() + name + "\\");
@@ -176,7 +177,7 @@ TEST_F(DosFiles, the_runs_directory_is_its_owners_alone_and_goes_with_everything
     EXPECT_FALSE(fs::exists(fs::symlink_status(host_path)));
     EXPECT_EQ(get(at("outside/kept")), "keep");
     EXPECT_TRUE(fs::exists(at(taken))) << "another run's directory stays";
-    dos_remove_run_directory();   // nothing more to remove
+    dos_remove_run_directory();  // nothing more to remove
 }
 
 TEST_F(DosFiles, a_machine_reset_removes_a_run_directory_left_over) {
@@ -192,7 +193,8 @@ TEST_F(DosFiles, a_machine_reset_removes_a_run_directory_left_over) {
 
 TEST_F(DosFiles, a_run_directory_that_cannot_be_made_or_named_is_refused) {
     char run_dir[128];
-    EXPECT_FALSE(dos_make_run_directory((dos_dir() + "missing\\").c_str(), run_dir, sizeof run_dir));
+    EXPECT_FALSE(
+        dos_make_run_directory((dos_dir() + "missing\\").c_str(), run_dir, sizeof run_dir));
     EXPECT_FALSE(dos_make_run_directory(dos_dir().c_str(), run_dir, dos_dir().size() + 9));
     EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -216,7 +218,8 @@ TEST_F(DosFiles, an_interrupt_ends_the_program_with_its_process_group_and_starts
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         dos_exec_interrupt(SIGTERM);
     });
-    const int code = dos_exec("/bin/sh", {"sh", "-c", "sleep 60 & echo $! > " + pid_file + "; wait"});
+    const int code =
+        dos_exec("/bin/sh", {"sh", "-c", "sleep 60 & echo $! > " + pid_file + "; wait"});
     interrupter.join();
     EXPECT_EQ(code, 128 + SIGTERM);
     const pid_t grandchild = std::atoi(get(pid_file).c_str());
@@ -231,4 +234,4 @@ TEST_F(DosFiles, an_interrupt_ends_the_program_with_its_process_group_and_starts
     EXPECT_EQ(dos_exec("/bin/sh", {"sh", "-c", "exit 3"}), 3) << "a new run starts programs";
 }
 
-} // namespace
+}  // namespace

@@ -47,7 +47,8 @@ uint64_t random_seed() {
 void name_at(uint32_t index, char (&out)[9]) {
     static const char digits[] = "0123456789ABCDEF";
     const uint32_t value = uint32_t(mix(machine().run.unique_seed + index));
-    for (int i = 0; i < 8; ++i) out[i] = digits[(value >> (28 - 4 * i)) & 15];
+    for (int i = 0; i < 8; ++i)
+        out[i] = digits[(value >> (28 - 4 * i)) & 15];
     out[8] = '\0';
 }
 
@@ -94,7 +95,8 @@ void empty_directory(int fd, unsigned depth) {
                 if (dot_or_dot_dot(e->name)) continue;
                 any = true;
                 if (unlinkat(fd, e->name, 0) == 0 || errno != EISDIR || depth == 0) continue;
-                const int sub = openat(fd, e->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                const int sub =
+                    openat(fd, e->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (sub >= 0) {
                     empty_directory(sub, depth - 1);
                     close(sub);
@@ -118,7 +120,7 @@ struct SignalsHeld {
     ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 // So many names taken in a row (dos_unique_attempts) means something is
 // wrong with the directory, not that the names ran out.
@@ -155,8 +157,8 @@ bool dos_make_run_directory(const char* parent, char* out, size_t size) {
     if (length + 8 + 2 > size) return false;
     const std::string dir = host_directory(parent);
     SignalsHeld held;
-    const int parent_fd = ::open(dir.empty() ? "." : dir.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parent_fd =
+        ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent_fd < 0) return false;
     for (unsigned attempt = 0; attempt < dos_unique_attempts; ++attempt) {
         char name[9];
@@ -205,4 +207,4 @@ void dos_run_reset() {
     r.unique_next = 0;
 }
 
-} // namespace pc
+}  // namespace pc

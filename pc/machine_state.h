@@ -175,13 +175,13 @@ struct DosFiles {
 // has become; and the program it started. The unique names come from a
 // sequence: name n is worked out from seed + n.
 struct DosRun {
-    volatile sig_atomic_t made;          // the run has a directory of its own
+    volatile sig_atomic_t made;  // the run has a directory of its own
     volatile sig_atomic_t parent_fd;
-    char name[16];                       // the directory's name in its parent
+    char name[16];  // the directory's name in its parent
     uint64_t unique_seed;
-    uint32_t unique_next;                // names of the sequence already tried
-    volatile sig_atomic_t child;         // the started program (its process group), 0 none
-    volatile sig_atomic_t interrupted;   // the signal that asked the run to end, 0 none
+    uint32_t unique_next;               // names of the sequence already tried
+    volatile sig_atomic_t child;        // the started program (its process group), 0 none
+    volatile sig_atomic_t interrupted;  // the signal that asked the run to end, 0 none
 };
 
 void dos_run_reset();

@@ -23,9 +23,8 @@ using namespace nxview_test;
 namespace fs = std::filesystem;
 
 // The names of the intermediate files, the same in every run.
-const char* const intermediate_names[] = {"tmp0.dat",    "tmp1.dat",    "nxview.tmp",
-                                          "piktshot.b&w", "tempscr.scr", "view.dat",
-                                          "qvbview.tmp"};
+const char* const intermediate_names[] = {"tmp0.dat",    "tmp1.dat", "nxview.tmp", "piktshot.b&w",
+                                          "tempscr.scr", "view.dat", "qvbview.tmp"};
 
 // Pages differ from one run to the next, and the keys page through them at
 // several factors, so that views painted from another run's work files show.
@@ -113,7 +112,8 @@ class SharedMachine : public NxviewRun {
 TEST_F(SharedMachine, eight_page_viewers_at_once_in_one_directory_each_show_their_own_pages) {
     constexpr int runs = 8;
     std::vector<std::string> files;
-    for (int i = 0; i < runs; ++i) files.push_back(dcx_file(i));
+    for (int i = 0; i < runs; ++i)
+        files.push_back(dcx_file(i));
     const std::vector<std::string> before = tree();
     auto args = [&](int i, const std::string& tag) {
         return std::vector<std::string>{"--memory=0", dcx_keys, "--screenshot=" + shot_pattern(tag),
@@ -205,11 +205,13 @@ TEST_F(SharedMachine, links_planted_under_the_intermediate_names_are_never_writt
     ASSERT_EQ(run("conversion", conversion_args(0, "conversion")), 0);
     std::vector<std::string> args = conversion_args(1, "conversion_shared");
     args.push_back("-I" + at("shared"));
-    ASSERT_EQ(run("conversion_shared", args), 0) << pc::read_whole_file(at("conversion_shared.err"));
+    ASSERT_EQ(run("conversion_shared", args), 0)
+        << pc::read_whole_file(at("conversion_shared.err"));
     EXPECT_EQ(screens("conversion_shared").size(), 9u) << "the conversion was viewed";
 
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(at("shared"))) left.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(at("shared")))
+        left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     std::vector<std::string> planted(std::begin(intermediate_names), std::end(intermediate_names));
     std::sort(planted.begin(), planted.end());
@@ -250,7 +252,8 @@ TEST_F(SharedMachine, a_name_that_is_no_regular_file_is_refused_at_once) {
 // no room for it is refused with a message, never cut; one that does is used.
 TEST_F(SharedMachine, an_intermediate_directory_too_long_to_hold_the_runs_own_is_refused) {
     std::string deep = dir;
-    while (deep.size() < 69) deep += "/d";
+    while (deep.size() < 69)
+        deep += "/d";
     deep.resize(69);
     if (deep.back() == '/') deep.back() = 'e';
     fs::create_directories(deep);
@@ -259,9 +262,9 @@ TEST_F(SharedMachine, an_intermediate_directory_too_long_to_hold_the_runs_own_is
         std::string directory;
         bool refused;
     } cases[] = {
-        {deep, false},                           // 69 characters, 70 with its '\'
-        {deep + "f", true},                      // 71 with its '\': no room
-        {deep + std::string(30, 'g'), true},     // too long for the setting itself
+        {deep, false},                        // 69 characters, 70 with its '\'
+        {deep + "f", true},                   // 71 with its '\': no room
+        {deep + std::string(30, 'g'), true},  // too long for the setting itself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directory.size());
@@ -286,4 +289,4 @@ TEST_F(SharedMachine, an_intermediate_directory_too_long_to_hold_the_runs_own_is
     }
 }
 
-} // namespace
+}  // namespace

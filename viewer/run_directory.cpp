@@ -12,7 +12,8 @@ int use_run_directory() {
     // A name cut to fit would name some other directory.
     if (refused != nullptr ||
         string_length(parent) + run_directory_name_length + 1 > int(directory_size)) {
-        message_wait("intermediate directory name too long:", refused != nullptr ? refused : parent);
+        message_wait("intermediate directory name too long:",
+                     refused != nullptr ? refused : parent);
         return 0;
     }
     char dir[directory_size];

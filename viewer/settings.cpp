@@ -72,7 +72,9 @@ int32_t parse_decimal(const char* text, int length) {
     return int32_t(value);
 }
 
-const char* refused_intermediate_directory() { return option_scan.refused_intermediate; }
+const char* refused_intermediate_directory() {
+    return option_scan.refused_intermediate;
+}
 
 void scan_options(int argc, const char* const* argv) {
     option_scan.refused_intermediate = nullptr;
