@@ -7,8 +7,8 @@
 // SIGINT, SIGTERM and SIGHUP, and the other signals that end a process by
 // default, are taken over only where nobody else has taken them (a fuzzer
 // keeps its own); a signal ignored stays ignored (nohup). A crash signal is
-// taken over from a handler already there too (a sanitizer's), which then
-// gets the signal after the clean-up.
+// taken over from a handler already there too (a sanitizer's, a fuzzer's),
+// which then gets the crash or the abort after the clean-up.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -61,14 +61,21 @@ void clean_up_now() {
     if (last_words != nullptr) last_words();
 }
 
+// A fault signal that was sent (kill -SEGV) is no crash: a sanitizer's
+// handler would report one that never happened.
+bool sent_fault_signal(int sig, const siginfo_t* info) {
+    return !is_fault(sig, info) && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+}
+
 // The signal takes its course as it would have without us: the disposition
-// of before is put back and the signal raised again, which it meets once this
-// handler has returned (a fault meets it by happening again).
+// of before is put back (the default for a fault signal that was sent) and
+// the signal raised again, which it meets once this handler has returned (a
+// fault meets it by happening again).
 void take_its_course(int sig, const siginfo_t* info) {
     struct sigaction before {};
     before.sa_handler = SIG_DFL;
     sigemptyset(&before.sa_mask);
-    for (unsigned i = 0; i < closing_state.installed; ++i) {
+    for (unsigned i = 0; i < closing_state.installed && !sent_fault_signal(sig, info); ++i) {
         if (closing_state.signals[i] == sig) before = closing_state.previous[i];
     }
     sigaction(sig, &before, nullptr);
