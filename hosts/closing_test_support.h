@@ -25,10 +25,12 @@ namespace fs = std::filesystem;
 using hosts::read_file;
 
 // Pages as wide as the work files take (2000 pixels) and 32000 rows high:
-// each page change makes the viewer build two work files of 3 MB together,
-// on disk with --memory=0, so a run paging to and fro builds most of the time.
+// at factor 3 each new page makes the viewer build two work files of 3 MB
+// together, on disk with --memory=0, so a run paging on builds most of the
+// time. The page table names two page images in turn, over and over.
 constexpr int tall_width = 2000;
 constexpr int tall_rows = 32000;
+constexpr int tall_pages = 201;
 
 inline void put32(std::vector<uint8_t>* out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -41,7 +43,9 @@ inline std::vector<uint8_t> tall_dcx() {
     const int bytes = pcx_bytes_per_line(tall_width);
     std::vector<uint8_t> line(static_cast<size_t>(bytes));
     for (int page = 0; page < 2; ++page) {
-        put32(&out, 4 + 4 * size_t(page), uint32_t(out.size()));
+        for (int entry = page; entry < tall_pages; entry += 2) {
+            put32(&out, 4 + 4 * size_t(entry), uint32_t(out.size()));
+        }
         const std::vector<uint8_t> header = pcx_header(tall_width, tall_rows);
         out.insert(out.end(), header.begin(), header.end());
         for (int y = 0; y < tall_rows; ++y) {
@@ -119,15 +123,9 @@ class Scene {
         fs::permissions(prog_ + "/qvb.exe", fs::perms::owner_all);
     }
 
-    std::string keys_paging() const {
-        std::string keys = "--keys=";
-        for (int i = 0; i < 200; ++i)
-            keys += i == 0 ? "PgDn" : i % 2 ? ",PgUp" : ",PgDn";
-        return keys;
-    }
-    // A page viewer paging to and fro, building the work files of each page.
+    // A page viewer paging on at factor 3, building the work files of each page.
     std::vector<std::string> building_args() const {
-        return {"--memory=0", keys_paging(), dir_ + "/tall.dcx", "-I" + inter_};
+        return {"--memory=0", "--keys=3,PgDn*200", dir_ + "/tall.dcx", "-I" + inter_};
     }
     // A conversion, Return typed in the box; the format program takes its time.
     std::vector<std::string> conversion_args() const {
