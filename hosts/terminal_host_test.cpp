@@ -102,8 +102,15 @@ class TerminalHost : public testing::Test {
         return wait_until([&] { return screen().find(text) != std::string::npos; }, 15);
     }
 
+    // The wrapper has recorded the terminal's mode after the program (the
+    // file exists before stty has written it: its line must be whole).
     bool ended() {
-        return wait_until([&] { return fs::exists(dir_ + "/after.txt"); }, 15);
+        return wait_until(
+            [&] {
+                const std::string after = read_file(dir_ + "/after.txt");
+                return !after.empty() && after.back() == '\n';
+            },
+            15);
     }
 
     // The program's process: the child of the pane's shell.
@@ -251,11 +258,17 @@ TEST_F(TerminalHost, the_terminal_is_given_back_when_a_signal_ends_the_program) 
 // back and the status is 128 + the signal's number.
 TEST_F(TerminalHost, a_signal_ends_nxview_building_or_converting_and_leaves_nothing_behind) {
     const closing_test::Scene scene(dir_);
-    const std::vector<std::string> harness{"tmux.sock", "before.txt", "after.txt", "status.txt"};
+    // Each run has a tmux server of its own, so that one never meets the
+    // server of the run before on its way out.
+    std::vector<std::string> harness{"before.txt", "after.txt", "status.txt"};
+    for (int n = 0; n < 7; ++n)
+        harness.push_back("tmux" + std::to_string(n) + ".sock");
     const std::vector<std::string> before = scene.contents(harness);
+    int run_number = 0;
     for (bool converting : {false, true}) {
         for (const closing_test::SignalCase& c : closing_test::ending_signals) {
             SCOPED_TRACE(std::string(c.name) + (converting ? " converting" : " building"));
+            socket_ = dir_ + "/tmux" + std::to_string(run_number++) + ".sock";
             scene.clear_record();
             std::vector<std::string> args{"--display=terminal"};
             const std::vector<std::string> run =

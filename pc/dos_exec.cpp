@@ -1,7 +1,10 @@
 // Starting another program, ending this one, and DOS character output.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,9 +72,9 @@ struct AdapterNamed {
 // The signals that ask a run to end; held back while the program is being
 // started, so that one arriving then reaches it once it runs.
 struct InterruptsHeld {
+    sigset_t set;
     sigset_t old;
     InterruptsHeld() {
-        sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
@@ -96,19 +99,56 @@ pid_t start_program(const std::string& path, char* const* argv, char* const* env
     return started == 0 ? pid : 0;
 }
 
-// Waits until the program has ended and gives its exit code. The process
-// stays unreaped until the run has stopped pointing at it, so a signal
-// handler never sends to a process id that is free again.
+// A format program that is a shell script forks its commands: one forked
+// just after the signal reached the process group never got it, and the
+// shell waits for it, as a shell should. So once the run was asked to end,
+// the signal goes to the group again, now and then, while the program runs.
+constexpr long resend_interval_ms = 100;
+constexpr int resend_limit = 20;
+
+// Waits until the program has ended and gives its exit code. The signals
+// that ask the run to end are held back but while the wait sleeps (ppoll
+// lets them in atomically), so none comes between a look at the run's state
+// and the sleep. The process stays unreaped until the run has stopped
+// pointing at it, so a handler never sends to a process id free again.
 int wait_for_program(pid_t pid) {
-    siginfo_t info{};
-    int r;
-    do {
-        r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
-    } while (r < 0 && errno == EINTR);
-    {
-        InterruptsHeld held;
-        machine().run.child = 0;
+    InterruptsHeld held;
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    int resent = 0;
+    for (;;) {
+        const int sig = machine().run.interrupted;
+        const bool insist = sig != 0 && resent < resend_limit;
+        if (pidfd >= 0) {
+            pollfd ended{pidfd, POLLIN, 0};
+            const timespec pause{0, resend_interval_ms * 1000000L};
+            const int n = ::ppoll(&ended, 1, insist ? &pause : nullptr, &held.old);
+            if (n > 0) break;
+            if (n < 0 && errno != EINTR) break;
+            if (n < 0) continue;
+        } else {
+            // No process descriptor (a kernel before 5.3): a wait that the
+            // signals may interrupt, and a pause while the run insists.
+            pthread_sigmask(SIG_SETMASK, &held.old, nullptr);
+            siginfo_t info{};
+            const int r =
+                ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | (insist ? WNOHANG : 0));
+            if (r == 0 && info.si_pid == 0) {
+                timespec pause{0, resend_interval_ms * 1000000L};
+                nanosleep(&pause, nullptr);
+            }
+            pthread_sigmask(SIG_BLOCK, &held.set, nullptr);
+            if (r == 0 && info.si_pid == pid) break;
+            if (r < 0 && errno != EINTR) break;
+            if (r < 0) continue;
+        }
+        if (insist) {
+            kill(-pid, sig);
+            kill(-pid, SIGCONT);
+            ++resent;
+        }
     }
+    if (pidfd >= 0) close(pidfd);
+    machine().run.child = 0;
     int status = 0;
     pid_t done;
     do {

@@ -234,4 +234,29 @@ TEST_F(DosFiles, an_interrupt_ends_the_program_with_its_process_group_and_starts
     EXPECT_EQ(dos_exec("/bin/sh", {"sh", "-c", "exit 3"}), 3) << "a new run starts programs";
 }
 
+// A program that missed the signal (here: it ignored it for a moment, as a
+// command a shell forks just after it would) gets it again while it runs.
+void interrupt_the_run(int sig) { dos_exec_interrupt(sig); }
+
+TEST_F(DosFiles, the_signal_reaches_a_program_that_missed_it_the_first_time) {
+    const std::string ready = at("ready");
+    // A handler as a host's: the signal asks the run to end.
+    struct sigaction asking {}, before {};
+    asking.sa_handler = interrupt_the_run;
+    sigemptyset(&asking.sa_mask);
+    sigaction(SIGINT, &asking, &before);
+    const pthread_t waiting = pthread_self();
+    std::thread interrupter([&] {
+        for (int i = 0; i < 400 && !fs::exists(ready); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        pthread_kill(waiting, SIGINT);
+    });
+    const int code = dos_exec(
+        "/bin/sh", {"sh", "-c", "trap '' INT; : > " + ready + "; sleep 0.3; trap - INT; exec sleep 60"});
+    interrupter.join();
+    sigaction(SIGINT, &before, nullptr);
+    EXPECT_EQ(code, 128 + SIGINT);
+}
+
 }  // namespace
