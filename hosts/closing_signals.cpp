@@ -31,8 +31,23 @@ const int ending_signals[] = {SIGQUIT, SIGPIPE, SIGALRM,   SIGUSR1, SIGUSR2,
                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 const int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// The calling thread, and a signal sent to one thread of this process; where
+// the system has no threads to tell apart (the web page), 0 and nothing.
 pid_t thread_id() {
+#ifdef SYS_gettid
     return pid_t(syscall(SYS_gettid));
+#else
+    return 0;
+#endif
+}
+
+void signal_thread(pid_t thread, int sig) {
+#ifdef SYS_tgkill
+    syscall(SYS_tgkill, getpid(), thread, sig);
+#else
+    (void)thread;
+    raise(sig);
+#endif
 }
 
 // A fault of the instruction that ran (not a signal sent with kill): it
@@ -49,7 +64,7 @@ bool is_fault(int sig, const siginfo_t* info) {
 bool passed_to_main_thread(int sig, const siginfo_t* info) {
     const pid_t main_thread = closing_state.main_thread;
     if (main_thread == 0 || thread_id() == main_thread || is_fault(sig, info)) return false;
-    syscall(SYS_tgkill, getpid(), main_thread, sig);
+    signal_thread(main_thread, sig);
     return true;
 }
 

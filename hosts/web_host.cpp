@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hosts/headless_host.h"
+#include "hosts/closing.h"
 #include "hosts/web_host_keys.h"
 #include "hosts/window_host_layout.h"
 #include "pc/machine.h"
@@ -50,7 +50,7 @@ Key key_from_page(int k) {
 
 class WebHost : public Host {
   public:
-    explicit WebHost(const char* name) : name_(name) {}
+    WebHost() = default;
 
     void start() override;
     void wait_for_key() override;
@@ -61,19 +61,13 @@ class WebHost : public Host {
   private:
     void present();
     void take_key();
-    void type_closing_esc();
 
-    const char* name_;
     Frame frame_;
     uint64_t shown_generation_ = ~uint64_t(0);
     double last_yield_ = 0;
-    bool closing_ = false;
-    unsigned closing_escs_ = 0;
 };
 
 void WebHost::start() {
-    closing_ = false;
-    closing_escs_ = 0;
     shown_generation_ = ~uint64_t(0);
     last_yield_ = emscripten_get_now();
     key_set_live_shift(uint8_t(page_held()));
@@ -86,34 +80,20 @@ void WebHost::present() {
     page_present(frame_.rgb.data(), frame_.width, frame_.height);
 }
 
-// The next key the page holds goes into the empty BIOS queue.
+// The next key the page holds goes into the empty BIOS queue. When the user
+// has closed the program, the run is asked to end (hosts/closing.h): the
+// session types Esc until it has.
 void WebHost::take_key() {
     key_set_live_shift(uint8_t(page_held()));
-    if (page_closing()) closing_ = true;
-    if (key_available() || closing_) return;
+    if (page_closing()) closing_request();
+    if (key_available() || closing()) return;
     int k = page_take_key();
     if (k >= 0) key_push(key_from_page(k));
 }
 
-// The user closed the program: Esc is typed until it ends, as a user would
-// to leave it; a program that never ends that way is stopped.
-void WebHost::type_closing_esc() {
-    if (key_available()) return;
-    if (closing_escs_ >= headless_esc_limit) {
-        std::fprintf(stderr, "%s: the program did not end after %u Esc keys; stopped\n", name_,
-                     closing_escs_);
-        program_exit(headless_stop_status);
-    }
-    ++closing_escs_;
-    key_push(Key{27, 0x01, 0});
-}
-
 void WebHost::poll() {
     take_key();
-    if (closing_) {
-        type_closing_esc();
-        return;
-    }
+    if (closing()) return;
     double now = emscripten_get_now();
     if (now - last_yield_ < yield_interval_ms) return;
     present();
@@ -125,14 +105,10 @@ void WebHost::poll() {
 void WebHost::wait_for_key() {
     present();
     take_key();
-    while (!key_available()) {
-        if (closing_) {
-            type_closing_esc();
-            break;
-        }
+    while (!key_available() && !closing()) {
         int k = page_next_key();
         if (k == closing_answer)
-            closing_ = true;
+            closing_request();
         else if (k >= 0)
             key_push(key_from_page(k));
         key_set_live_shift(uint8_t(page_held()));
@@ -159,8 +135,8 @@ void WebHost::finish(int) {
 
 }  // namespace
 
-std::unique_ptr<Host> make_web_host(const char* name) {
-    return std::make_unique<WebHost>(name);
+std::unique_ptr<Host> make_web_host(const char*) {
+    return std::make_unique<WebHost>();
 }
 
 }  // namespace pc

@@ -106,6 +106,17 @@ pid_t start_program(const std::string& path, char* const* argv, char* const* env
 constexpr long resend_interval_ms = 100;
 constexpr int resend_limit = 20;
 
+// A descriptor that polls readable once the process has ended; -1 where the
+// system has none (a kernel before 5.3, a build without processes).
+int process_descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
 // Waits until the program has ended and gives its exit code. The signals
 // that ask the run to end are held back but while the wait sleeps (ppoll
 // lets them in atomically), so none comes between a look at the run's state
@@ -113,7 +124,7 @@ constexpr int resend_limit = 20;
 // pointing at it, so a handler never sends to a process id free again.
 int wait_for_program(pid_t pid) {
     InterruptsHeld held;
-    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    const int pidfd = process_descriptor(pid);
     int resent = 0;
     for (;;) {
         const int sig = machine().run.interrupted;

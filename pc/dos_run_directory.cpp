@@ -5,9 +5,9 @@
 // mkdir), passing over a name that is taken, whatever took it: another run,
 // or a symbolic link planted where a name would come. The removal uses only
 // system calls, so that a signal handler may call it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -38,7 +38,7 @@ uint64_t mix(uint64_t x) {
 
 uint64_t random_seed() {
     uint64_t seed = 0;
-    if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == ssize_t(sizeof seed)) return seed;
+    if (getentropy(&seed, sizeof seed) == 0) return seed;
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
     return mix(uint64_t(t.tv_sec) * 1000000007ull + uint64_t(t.tv_nsec)) ^ uint64_t(getpid());
@@ -67,6 +67,27 @@ std::string host_directory(const char* dos_directory) {
     return dir;
 }
 
+bool dot_or_dot_dot(const char* n) {
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+void empty_directory(int fd, unsigned depth);
+
+// Removes one entry of the open directory: a file or a link as it is, a
+// directory (never followed through a link) with what it holds, to the depth
+// given.
+void remove_entry(int fd, const char* name, unsigned depth) {
+    if (unlinkat(fd, name, 0) == 0 || errno != EISDIR || depth == 0) return;
+    const int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub >= 0) {
+        empty_directory(sub, depth - 1);
+        close(sub);
+    }
+    unlinkat(fd, name, AT_REMOVEDIR);
+}
+
+#if defined(SYS_getdents64) && !defined(__EMSCRIPTEN__)
+
 struct LinuxDirent {
     uint64_t ino;
     int64_t off;
@@ -75,12 +96,8 @@ struct LinuxDirent {
     char name[1];
 };
 
-bool dot_or_dot_dot(const char* n) {
-    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
-}
-
-// Removes everything in the open directory, following directories inside
-// it (never symbolic links) to the depth given.
+// Removes everything in the open directory. The entries are read with the
+// system call itself, which a signal handler may make.
 void empty_directory(int fd, unsigned depth) {
     alignas(8) char buffer[2048];
     for (unsigned pass = 0; pass < removal_passes; ++pass) {
@@ -94,19 +111,38 @@ void empty_directory(int fd, unsigned depth) {
                 at += e->reclen;
                 if (dot_or_dot_dot(e->name)) continue;
                 any = true;
-                if (unlinkat(fd, e->name, 0) == 0 || errno != EISDIR || depth == 0) continue;
-                const int sub =
-                    openat(fd, e->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub >= 0) {
-                    empty_directory(sub, depth - 1);
-                    close(sub);
-                }
-                unlinkat(fd, e->name, AT_REMOVEDIR);
+                remove_entry(fd, e->name, depth);
             }
         }
         if (!any) return;
     }
 }
+
+#else
+
+// Without that system call (the web page, which has no signals) the entries
+// come from a directory stream.
+void empty_directory(int fd, unsigned depth) {
+    for (unsigned pass = 0; pass < removal_passes; ++pass) {
+        const int own = dup(fd);
+        DIR* d = own < 0 ? nullptr : fdopendir(own);
+        if (d == nullptr) {
+            if (own >= 0) close(own);
+            return;
+        }
+        rewinddir(d);
+        bool any = false;
+        while (dirent* e = readdir(d)) {
+            if (dot_or_dot_dot(e->d_name)) continue;
+            any = true;
+            remove_entry(fd, e->d_name, depth);
+        }
+        closedir(d);
+        if (!any) return;
+    }
+}
+
+#endif
 
 // Signals are held back while the directory is made and noted, so that a
 // handler never sees one made but not yet noted.

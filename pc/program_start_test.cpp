@@ -120,6 +120,22 @@ TEST_F(ProgramStart, files_open_before_the_start_stay_open_and_keep_their_place)
     EXPECT_EQ(dos_close(handle), 0);
 }
 
+// The run's own directory is this program's: the started program's reset
+// leaves it, and it goes when this program's run ends.
+TEST_F(ProgramStart, the_runs_own_directory_outlives_the_started_programs_reset) {
+    char run_dir[256];
+    ASSERT_TRUE(dos_make_run_directory((dir_ + "/").c_str(), run_dir, sizeof run_dir));
+    std::string host_dir = run_dir;
+    host_dir.pop_back();
+    set_program_starter(reset_and_answer);
+    EXPECT_EQ(dos_exec(program_.c_str(), {"qvb"}), 7);
+    EXPECT_EQ(access(host_dir.c_str(), F_OK), 0) << "the started program's reset removed it";
+    EXPECT_FALSE(dos_make_run_directory((dir_ + "/").c_str(), run_dir, sizeof run_dir))
+        << "the run still has its directory";
+    dos_remove_run_directory();
+    EXPECT_NE(access(host_dir.c_str(), F_OK), 0);
+}
+
 TEST_F(ProgramStart, a_program_that_cannot_be_started_gives_minus_one) {
     set_program_starter(cannot_start);
     EXPECT_EQ(dos_exec(program_.c_str(), {"qvb"}), -1);
