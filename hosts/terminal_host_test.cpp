@@ -102,15 +102,8 @@ class TerminalHost : public testing::Test {
         return wait_until([&] { return screen().find(text) != std::string::npos; }, 15);
     }
 
-    // The wrapper has recorded the terminal's mode after the program (the
-    // file exists before stty has written it: its line must be whole).
     bool ended() {
-        return wait_until(
-            [&] {
-                const std::string after = read_file(dir_ + "/after.txt");
-                return !after.empty() && after.back() == '\n';
-            },
-            15);
+        return wait_until([&] { return fs::exists(dir_ + "/after.txt"); }, 15);
     }
 
     // The program's process: the child of the pane's shell.
@@ -260,7 +253,7 @@ TEST_F(TerminalHost, a_signal_ends_nxview_building_or_converting_and_leaves_noth
     const closing_test::Scene scene(dir_);
     // Each run has a tmux server of its own, so that one never meets the
     // server of the run before on its way out.
-    std::vector<std::string> harness{"before.txt", "after.txt", "status.txt"};
+    std::vector<std::string> harness{"before.txt", "after.txt", "after.tmp", "status.txt"};
     for (int n = 0; n < 7; ++n)
         harness.push_back("tmux" + std::to_string(n) + ".sock");
     const std::vector<std::string> before = scene.contents(harness);
