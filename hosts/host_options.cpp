@@ -47,7 +47,8 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
         return true;
     }
     static const char* const valued[] = {"--display", "--adapter", "--memory",
-                                         "--keys",    "--screenshot", "--trace"};
+                                         "--keys",    "--screenshot", "--trace",
+                                         "--fault"};
     bool known = false;
     for (const char* v : valued) known = known || name == v;
     if (!known) {
@@ -91,6 +92,12 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
             return false;
         }
         o->screenshot = value;
+    } else if (name == "--fault") {
+        std::string why;
+        if (!parse_fault_plan(value, &o->machine.faults, &why)) {
+            *error = "--fault: " + why;
+            return false;
+        }
     } else {
         o->trace = value;
     }
@@ -174,6 +181,8 @@ void print_host_help(FILE* out, const char* name) {
                  "                     from 0, with printf's flags and width (%%03d: 000, 001);\n"
                  "                     %%%% is a %%; without --display, the run is headless\n"
                  "  --trace=FILE       write one line per platform event to FILE\n"
+                 "  --fault=PLAN       for testing: DOS file operations that fail, entries\n"
+                 "                     kind:n[:error] (write:3, open:1:device, any:40)\n"
                  "  --help             print this help and exit\n"
                  "  --version          print the version and exit\n"
                  "\n"

@@ -78,12 +78,22 @@ TEST(HostOptions, bad_options_are_refused_with_a_reason) {
         {"--screenshot"},
         {"--trace="},
         {"--help=yes"},
+        {"--fault=write"},
+        {"--fault=read:1:full"},
+        {"--fault=format:1"},
     };
     for (const auto& words : bad) {
         Parsed p = parse(words);
         EXPECT_FALSE(p.ok) << words[0];
         EXPECT_FALSE(p.error.empty()) << words[0];
     }
+}
+
+TEST(HostOptions, a_fault_plan_goes_to_the_machine) {
+    Parsed p = parse({"--fault=write:3,open:1:device", "x"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(pc::fault_plan_text(p.options.machine.faults), "write:3:full,open:1:device");
+    EXPECT_TRUE(parse({}).options.machine.faults.empty());
 }
 
 TEST(HostOptions, the_memory_may_be_anything_from_none_to_640_kb) {

@@ -75,7 +75,7 @@ int dos_open(const char* name, uint8_t access) {
     default: return -1;
     }
     std::string path = dos_host_path(name);
-    if (path.empty()) return -1;
+    if (path.empty() || dos_fault(FaultOp::open, name, -1) != 0) return -1;
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     return dos_take_handle(regular_file_only(fd));
 }
@@ -85,7 +85,7 @@ int dos_open(const char* name, uint8_t access) {
 // points.
 int dos_create(const char* name) {
     std::string path = dos_host_path(name);
-    if (path.empty()) return -1;
+    if (path.empty() || dos_fault(FaultOp::create, name, -1) != 0) return -1;
     const int fd =
         ::open(path.c_str(),
                O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
@@ -94,7 +94,7 @@ int dos_create(const char* name) {
 
 int dos_read(int handle, void* buffer, unsigned count) {
     int fd = file_fd(handle);
-    if (fd < 0) return -1;
+    if (fd < 0 || dos_fault(FaultOp::read, nullptr, fd) != 0) return -1;
     if (count > INT_MAX) count = INT_MAX;
     ssize_t n;
     do {
@@ -112,6 +112,15 @@ int dos_write(int handle, const void* buffer, unsigned count) {
     }
     int fd = file_fd(handle);
     if (fd < 0) return -1;
+    // A full disk takes what fits and then nothing: DOS reports it as a
+    // write of fewer bytes than asked, without an error.
+    const bool full_before = dos_disk_full();
+    if (dos_fault(FaultOp::write, nullptr, fd) != 0) {
+        if (!dos_disk_full() || full_before) return -1;
+        count /= 2;
+    } else if (full_before) {
+        return 0;
+    }
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     unsigned done = 0;
     while (done < count) {
@@ -126,13 +135,16 @@ int dos_write(int handle, const void* buffer, unsigned count) {
 int dos_close(int handle) {
     int fd = file_fd(handle);
     if (fd < 0) return -1;
+    // A close that fails still frees the handle, as DOS does.
+    const bool failed = dos_fault(FaultOp::close, nullptr, fd) != 0;
     machine().files.fd[handle] = -1;
-    return ::close(fd) == 0 ? 0 : -1;
+    return ::close(fd) == 0 && !failed ? 0 : -1;
 }
 
 bool dos_delete(const char* name) {
     std::string path = dos_host_path(name);
-    return !path.empty() && ::unlink(path.c_str()) == 0;
+    return !path.empty() && dos_fault(FaultOp::remove, name, -1) == 0 &&
+           ::unlink(path.c_str()) == 0;
 }
 
 int dos_seek(int handle, int whence, int32_t* position) {
@@ -140,6 +152,8 @@ int dos_seek(int handle, int whence, int32_t* position) {
     int error = 0;
     if (fd < 0) {
         error = dos_error_invalid_handle;
+    } else if (const int fault = dos_fault(FaultOp::seek, nullptr, fd); fault != 0) {
+        error = fault;
     } else if (whence < 0 || whence > 2) {
         error = dos_error_invalid_function;
     } else {
@@ -166,7 +180,8 @@ int dos_seek(int handle, int whence, int32_t* position) {
 bool dos_rename(const char* from, const char* to) {
     std::string source = dos_host_path(from);
     std::string target = dos_host_path(to);
-    return !source.empty() && !target.empty() && std::rename(source.c_str(), target.c_str()) == 0;
+    return !source.empty() && !target.empty() && dos_fault(FaultOp::rename, from, -1) == 0 &&
+           std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace pc

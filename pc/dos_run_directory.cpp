@@ -168,6 +168,8 @@ int dos_create_unique(const char* directory, char* out, size_t size) {
     if (directory == nullptr || out == nullptr) return -1;
     const size_t length = std::strlen(directory);
     if (length + 8 + 1 > size) return -1;
+    // A create as any other for the fault plan (which names the directory).
+    if (dos_fault(FaultOp::create, directory, -1) != 0) return -1;
     const std::string dir = host_directory(directory);
     for (unsigned attempt = 0; attempt < dos_unique_attempts; ++attempt) {
         char name[9];

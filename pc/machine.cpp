@@ -96,6 +96,7 @@ void machine_reset(const MachineConfig& config) {
     speaker_reset();
     dos_files_reset();
     dos_run_reset();
+    dos_faults_reset();
     dos_memory_reset();
     notice_reset();
     m.mode = 0xFF;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos_faults.h"
+
 namespace pc {
 
 enum class Adapter : uint8_t { vga, ega, cga, hercules };
@@ -25,6 +27,10 @@ bool adapter_from_name(const std::string& name, Adapter* out);
 struct MachineConfig {
     Adapter adapter = Adapter::vga;
     unsigned memory_kb = 512;   // conventional memory free for the largest block
+    FaultPlan faults;           // DOS file operations that fail (for tests; empty: none)
+
+    MachineConfig() = default;
+    MachineConfig(Adapter a, unsigned kb) : adapter(a), memory_kb(kb) {}
 };
 
 // Resets the whole machine: memory cleared, adapter chosen, BIOS data area

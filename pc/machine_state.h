@@ -189,6 +189,17 @@ void dos_run_reset();
 // closed) when none is free or fd is negative.
 int dos_take_handle(int fd);
 
+// The fault plan in force and how far each entry has counted.
+struct DosFaults {
+    FaultPlan plan;
+    uint32_t seen[fault_plan_size];   // operations each entry has counted
+    bool disk_full;                   // a full-disk fault fired: writes write nothing
+    unsigned fired;
+    FaultFired fired_log[fault_plan_size];
+};
+
+void dos_faults_reset();
+
 constexpr unsigned dos_block_count = 32;
 
 struct DosBlock {
@@ -223,6 +234,7 @@ struct Machine {
     Speaker speaker;
     DosFiles files;
     DosRun run;
+    DosFaults faults;
     DosMemory dos_memory;
     Notice notice;
     uint8_t mode;               // the BIOS mode in force (also at 0x40:0x49)
