@@ -12,6 +12,12 @@
 # starts from fuzz/corpus/name/ and fuzz/crashers/name/ and keeps what it
 # finds in build/fuzz/corpus/name/; a failing input lands in
 # build/fuzz/findings/name/. WORKERS=n runs n processes (default 1).
+#
+#   make fuzz-coverage   the coverage report of the fuzz corpora: each fuzz
+# target's replay built with clang's coverage (the coverage preset, in
+# build/coverage) runs its seeds, the inputs that once failed and what
+# fuzzing runs kept in build/fuzz/corpus/; llvm-cov reports the system's
+# folders by file in build/coverage/report/ (see fuzz/coverage.sh).
 PRESET ?= default
 JOBS ?= $(shell nproc)
 
@@ -20,7 +26,7 @@ define build
 	cmake --build --preset $(PRESET) -j$(JOBS)
 endef
 
-.PHONY: run test fuzz
+.PHONY: run test fuzz fuzz-coverage
 
 run:
 	.ci/install-packages run
@@ -59,6 +65,15 @@ fuzz:
 	  $(wildcard fuzz/crashers/$(TARGET)) -max_total_time=$(SECONDS) -timeout=30 \
 	  -close_fd_mask=1 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/$(TARGET)/ \
 	  $(if $(filter-out 1,$(WORKERS)),-jobs=$(WORKERS) -workers=$(WORKERS))
+
+FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+
+fuzz-coverage:
+	.ci/install-packages
+	cmake --preset coverage
+	cmake --build --preset coverage -j$(JOBS) --target fuzz_format_standin \
+	  $(patsubst %,fuzz_%_replay,$(FUZZ_TARGETS))
+	fuzz/coverage.sh build/coverage $(FUZZ_DIR) $(FUZZ_TARGETS)
 
 # The web page: nxview, hotkey and the format program compiled to
 # WebAssembly by Debian's emscripten, in build/web/page/ (index.html,

@@ -92,8 +92,11 @@ int vfile_write(int handle, const void* bytes, int n);
 void vfile_close(int handle);
 
 // Closes a file made with vfile_create: the disk copy is completed and
-// closed; an in-memory copy stays kept in memory. A bad handle does nothing.
-void vfile_close_written(int handle);
+// closed; an in-memory copy stays kept in memory. Returns 0, or -1 when the
+// disk copy could not be completed (its last bytes or its close refused, as
+// on a full disk): the file on disk is then not whole. A bad handle does
+// nothing and returns 0.
+int vfile_close_written(int handle);
 
 // Internal steps, declared for the tests.
 // The first entry in use (not free) with this name, or -1.

@@ -106,13 +106,14 @@ int vfile_write(int handle, const void* bytes, int n) {
     return result;
 }
 
-void vfile_close_written(int handle) {
+int vfile_close_written(int handle) {
     VfileEntry* e = vfile_entry(handle);
     if (e == nullptr) {
-        return;
+        return 0;
     }
+    int result = 0;
     if (written_to_disk(*e)) {
-        wfile_close(e->file);
+        result = wfile_close(e->file) == 0 ? 0 : -1;
     } else if (e->state == vfile_on_disk) {
         slot_close(e->file);
     }
@@ -120,7 +121,8 @@ void vfile_close_written(int handle) {
         e->state = vfile_kept;
         e->file = -1;
         e->position = 0;
-        return;
+        return result;
     }
     vfile_free_entry(e);
+    return result;
 }

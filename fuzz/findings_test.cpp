@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fileaccess/run_settings.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fuzz/fuzz_support.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/work_file.h"
+#include "pageviewer/work_file_state.h"
+#include "pc/host.h"
 #include "pc/machine.h"
 #include "tools/dcx_writer.h"
 #include "viewer/system_reset.h"
@@ -146,6 +151,67 @@ TEST(PageTableFinding, an_entry_cut_short_by_the_end_of_the_file_ends_the_table)
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(width, 0);
     slot_close(slot);
+}
+
+// The machine reset with a fault plan, and a DCX file of one page in the
+// scratch directory, opened in slot 0 with its page open.
+struct FaultedPage {
+    int slot = -1;
+    int16_t row_bytes = 0;
+    int16_t rows = 0;
+    int32_t page_start = 0;
+    std::string run;
+
+    FaultedPage(const char* plan, unsigned memory_kb, int width, int height) {
+        pc::MachineConfig config;
+        config.memory_kb = memory_kb;
+        std::string error;
+        EXPECT_TRUE(pc::parse_fault_plan(plan, &config.faults, &error)) << error;
+        system_reset(config);
+        BitPage page;
+        page.width = width;
+        page.height = height;
+        page.ink.assign(size_t(width) * size_t(height), 0);
+        for (size_t i = 0; i < page.ink.size(); i += 3) page.ink[i] = 1;
+        std::vector<uint8_t> file;
+        EXPECT_TRUE(encode_dcx({page}, &file, &error)) << error;
+        const std::string path = fuzz::scratch_path("page.dcx");
+        fuzz::write_file(path, file.data(), file.size());
+        run = fuzz::scratch_path("faulted");
+        std::filesystem::create_directories(run);
+        settings_set_intermediate_directory(run.c_str());
+        slot = slot_open(path.c_str(), 0);
+        EXPECT_GE(slot, 0);
+        open_dcx_page(slot, 0, &row_bytes, &rows);
+        tell_page_row(slot, &page_start);
+    }
+    ~FaultedPage() {
+        slot_close(slot);
+        fuzz::empty_directory(run);
+        pc::machine_reset();
+    }
+};
+
+// Found by work_build: a work file kept on disk alone whose last block (or
+// its close) found the disk full was taken as finished, the failure of the
+// close unseen, and read back from disk it lacked its last rows. Such a
+// copy is now given up like one that could not be written whole.
+TEST(WorkFileFinding, a_copy_whose_last_block_finds_the_disk_full_is_given_up) {
+    for (const char* plan : {"write:1:full", "close:1:device"}) {
+        // No memory for the block: the copy is on disk alone.
+        FaultedPage p(plan, 0, 200, 60);
+        work_files_begin();
+        WorkRecord* record = work_record(1);
+        ASSERT_EQ(create_work_file(record, 1, p.row_bytes, p.rows, p.page_start), 1) << plan;
+        // Nobody at the keyboard: no key stops the build, and the message
+        // waits get Esc.
+        pc::set_host(nullptr);
+        build_work_file_step(p.slot, record);
+        EXPECT_NE(record->state, work_finished) << plan;
+        EXPECT_EQ(work_files.creation_failed, 1) << plan;
+        EXPECT_FALSE(std::filesystem::exists(p.run + "/tmp1.dat")) << plan;
+        work_files_end();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,51 @@ std::vector<uint8_t> descrambled_if_recognised(const uint8_t* data, size_t size)
 // The machine reset with the adapter and memory, and every store of both
 // programs set to its start value (system_reset and the hotkey program's
 // state).
-void fuzz_reset_all(pc::Adapter adapter, unsigned memory_kb = 512);
+void fuzz_reset_all(pc::Adapter adapter, unsigned memory_kb = 512,
+                    const pc::FaultPlan& faults = pc::FaultPlan{});
+
+// ---- Faults -----------------------------------------------------------------
+// Every target takes its fault plan from the first fault_prefix_size bytes
+// of its input, so the fuzzer steers which DOS file operations fail: two
+// entries of three bytes each,
+//   byte 0      the kind (low 4 bits: 1 create, 2 open, 3 read, 4 write,
+//               5 seek, 6 close, 7 delete, 8 rename, 9 any; anything else
+//               none) and the error (the high 4 bits modulo 3: device,
+//               missing, full; full on a kind it cannot fail stands for the
+//               kind's own error)
+//   bytes 1-2   n, little-endian: the n-th operation of the kind fails (0
+//               none)
+// The rest of the input is what the target had before.
+inline constexpr size_t fault_entry_size = 3;
+inline constexpr size_t fault_prefix_size = 2 * fault_entry_size;
+struct Input {
+    pc::FaultPlan faults;
+    const uint8_t* data;
+    size_t size;
+};
+Input take_fault_plan(const uint8_t* data, size_t size);
+// The prefix that stands for a plan of one entry, or of two, for the seeds.
+std::vector<uint8_t> fault_prefix(pc::FaultOp op, pc::FaultError error, unsigned nth);
+std::vector<uint8_t> fault_prefix(pc::FaultOp op, pc::FaultError error, unsigned nth,
+                                  pc::FaultOp op2, pc::FaultError error2, unsigned nth2);
+std::vector<uint8_t> no_fault_prefix();
+
+// Whether a fault fired in the last machine run on one of these kinds of
+// operation, on a file whose name (the last part of its path, compared
+// without regard to case) is name, or on any file for a null name.
+bool fault_fired_on(std::initializer_list<pc::FaultOp> ops, const char* name = nullptr);
+// Whether any fault fired in the last machine run.
+bool any_fault_fired();
+// No further fault in this run: the plan is dropped, what fired stays known.
+void stop_faults();
+
+// The files and directories left in dir, other than those named in keep and
+// those whose delete a fault refused; the directory itself need not exist.
+std::vector<std::string> left_behind(const std::string& dir, const std::vector<std::string>& keep);
+// Whether a fault refused the delete of the file at path in the last run.
+bool delete_failed(const std::string& path);
+// Removes everything in dir (not dir itself).
+void empty_directory(const std::string& dir);
 
 enum class Program { nxview, hotkey };
 
@@ -62,6 +107,23 @@ enum class Program { nxview, hotkey };
 // status.
 int run_headless(Program program, pc::Adapter adapter, const std::vector<std::string>& args,
                  const std::string& keys = "", unsigned memory_kb = 512);
+
+// What a headless run may be given beside its arguments and key script.
+struct RunSettings {
+    unsigned memory_kb = 512;
+    pc::FaultPlan faults;
+    // nxview's intermediate directory (-I); empty: the scratch directory.
+    std::string intermediate;
+    // Extra arguments for nxview behind the -I (such as -E).
+    std::vector<std::string> more_args;
+    // When set, the environment of the run (entries "NAME=value").
+    const std::vector<std::string>* environment = nullptr;
+    // When set, what the run wrote on standard output (its console text and
+    // the rows a headless run prints at the end) is stored here.
+    std::string* output = nullptr;
+};
+int run_headless(Program program, pc::Adapter adapter, const std::vector<std::string>& args,
+                 const std::string& keys, const RunSettings& settings);
 
 // DOS files the last run left open. A program that ends normally closes
 // every file it opened; fuzz targets check that after runs with status 0.

@@ -2,7 +2,8 @@
 // the capture it converts, then the steps from the rendered capture to the
 // view file, as qvb runs them.
 //
-// Input: three parts joined by fuzz::part_separator, each optional:
+// Input: the fault plan (fuzz_support.h), then three parts joined by
+// fuzz::part_separator, each optional:
 //   1. the text of the parameter file;
 //   2. a settings record;
 //   3. the capture.
@@ -11,6 +12,7 @@
 // names a file of its own.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +65,11 @@ struct EscHost : pc::Host {
     void console(char) override {}
 };
 
-void convert(std::string_view capture, const QvbOptions& options, const QvbSettings& settings) {
+void convert(std::string_view capture, const QvbOptions& options, const QvbSettings& settings,
+             const pc::FaultPlan& faults) {
     const std::string path = fuzz::scratch_path("capture.scr");
     fuzz::write_file(path, capture);
-    fuzz::fuzz_reset_all(pc::Adapter::vga);
+    fuzz::fuzz_reset_all(pc::Adapter::vga, 512, faults);
     static EscHost host;
     pc::set_host(&host);
     GreyPicture picture;
@@ -105,15 +108,24 @@ void convert(std::string_view capture, const QvbOptions& options, const QvbSetti
     const BitImage image = dither(picture, settings);
     fuzz::check(image.width == size.width && image.height == size.height,
                 "the view is not of the size worked out for it");
-    fuzz::check(write_view_file(fuzz::scratch_dir() + "/", image, &error),
+    const std::string dir = fuzz::scratch_path("view");
+    std::filesystem::create_directories(dir);
+    const bool written = write_view_file(dir + "/", image, &error);
+    fuzz::check(written || (fuzz::any_fault_fired() && !error.empty()),
                 "the view file could not be written");
+    // A view file is whole or not there, and its temporary never stays.
+    const std::vector<std::string> left = fuzz::left_behind(dir, {});
+    fuzz::check(left.size() == (written ? 1u : 0u) && (!written || left[0] == "view.dat"),
+                "the view file's temporary was left behind");
+    fuzz::empty_directory(dir);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
+    const fuzz::Input in = fuzz::take_fault_plan(raw, raw_size);
     const std::vector<std::string_view> parts =
-        fuzz::split_input(data, size, fuzz::part_separator, 3);
+        fuzz::split_input(in.data, in.size, fuzz::part_separator, 3);
     QvbOptions options;
     if (!parameter_line(parts[0], &options)) {
         options = QvbOptions();
@@ -121,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QvbSettings settings = parts.size() > 1 ? settings_record(parts[1]) : QvbSettings();
     if (parts.size() > 2) {
-        convert(parts[2], options, settings);
+        convert(parts[2], options, settings, in.faults);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // what it finds, and the sanitizer builds stop at the first report, so the
 // test fails on any of them. An input that runs longer than the time limit
 // (NX_FUZZ_INPUT_SECONDS, default 30) ends the test with its name: a hang.
+// NX_FUZZ_MORE_INPUTS may name further directories of inputs to replay.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -83,4 +84,18 @@ TEST(Replay, every_corpus_input_runs_without_a_finding) {
 
 TEST(Replay, every_input_that_once_failed_now_runs_without_a_finding) {
     replay(fuzz_dir / "crashers" / NX_FUZZ_TARGET);
+}
+
+// The inputs a fuzzing run kept (build/fuzz/corpus/<target>/), for the
+// coverage report: NX_FUZZ_MORE_INPUTS names directories, separated by ':'.
+TEST(Replay, every_input_of_the_directories_named_runs_without_a_finding) {
+    const char* dirs = std::getenv("NX_FUZZ_MORE_INPUTS");
+    if (dirs == nullptr || dirs[0] == '\0') {
+        GTEST_SKIP() << "NX_FUZZ_MORE_INPUTS names no directory";
+    }
+    std::string rest = dirs;
+    for (size_t colon; !rest.empty(); rest = colon == std::string::npos ? "" : rest.substr(colon + 1)) {
+        colon = rest.find(':');
+        replay(rest.substr(0, colon));
+    }
 }

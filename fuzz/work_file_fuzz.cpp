@@ -3,8 +3,10 @@
 // ahead that cut paintings short, on the CGA, VGA and Hercules screens from
 // the memory block, and on the EGA screen from disk.
 //
-// Inputs that are captures or DCX files are left out. Every run must end by
-// itself with status 0, leave no file open and leave the work file as it was.
+// The input's first bytes are its fault plan (fuzz_support.h). Inputs that
+// are captures or DCX files are left out. Every run must end by itself with
+// status 0, leave no file open, leave the work file as it was and nothing
+// behind.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,17 +28,26 @@ const std::string every_view =
     "1,Home,PgDn,!Down,!Shift+Down,Left,Up,PgUp,Ctrl+End,Ctrl+Home,x,Esc";
 
 void view(pc::Adapter adapter, const std::string& path, unsigned memory_kb, const uint8_t* data,
-          size_t size) {
+          size_t size, const pc::FaultPlan& faults) {
+    fuzz::RunSettings settings;
+    settings.memory_kb = memory_kb;
+    settings.faults = faults;
     const int status =
-        fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, every_view, memory_kb);
+        fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, every_view, settings);
     fuzz::check(status == 0, "nxview did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "nxview left a file open");
     fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the work file");
+    const std::string run = fuzz::scratch_path("run");
+    fuzz::check(fuzz::left_behind(run, {}).empty(), "nxview left a file behind");
+    fuzz::empty_directory(run);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
+    const fuzz::Input in = fuzz::take_fault_plan(raw, raw_size);
+    const uint8_t* data = in.data;
+    const size_t size = in.size;
     // Captures and DCX files (as file slot 0 delivers them, scrambled or
     // not) go to the restore or the multi-page viewer, which the capture and
     // dcx targets drive; every other file reaches the single-image viewer.
@@ -51,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // so each input is shown on one adapter, chosen by its bytes; the EGA
     // run has no memory for the block and reads the file from disk.
     switch (fuzz::input_hash(data, size) % 4) {
-    case 0: view(pc::Adapter::cga, path, 512, data, size); break;
-    case 1: view(pc::Adapter::vga, path, 512, data, size); break;
-    case 2: view(pc::Adapter::hercules, path, 512, data, size); break;
-    default: view(pc::Adapter::ega, path, 0, data, size); break;
+    case 0: view(pc::Adapter::cga, path, 512, data, size, in.faults); break;
+    case 1: view(pc::Adapter::vga, path, 512, data, size, in.faults); break;
+    case 2: view(pc::Adapter::hercules, path, 512, data, size, in.faults); break;
+    default: view(pc::Adapter::ega, path, 0, data, size, in.faults); break;
     }
     return 0;
 }

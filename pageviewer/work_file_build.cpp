@@ -48,11 +48,24 @@ void creation_failed(WorkRecord* record, int16_t index, bool made) {
     message_wait("could not create", shown);
 }
 
-void finish(WorkRecord* record) {
-    record->state = work_finished;
-    vfile_close_written(record->handle);
+// The copy is complete: closed, finished, and a tone. A copy whose disk
+// file could not be completed (its last block or its close refused) is given
+// up instead, as one not written whole: read back from disk it would lack
+// its last rows.
+bool finish(WorkRecord* record, int16_t index) {
+    const int closed = vfile_close_written(record->handle);
     record->handle = work_handle_closed;
+    if (closed != 0) {
+        char name[work_file_name_size];
+        work_file_name(index, name);
+        record->state = work_empty;
+        file_delete(name);
+        creation_failed(record, index, false);
+        return false;
+    }
+    record->state = work_finished;
     beep();
+    return true;
 }
 
 // The build of a copy whose rows were made while the other copy was built:
@@ -64,8 +77,7 @@ int build_from_companion(WorkRecord* record, int16_t index, int16_t bytes) {
     while (!key_waiting()) {
         const int16_t row = int16_t(record->rows_consumed / factor);
         if (row >= c.rows) {
-            finish(record);
-            break;
+            return finish(record, index) ? 1 : 0;
         }
         if (vfile_write(record->handle, c.data + int32_t(row) * bytes, bytes) != bytes) {
             creation_failed(record, index, true);
@@ -146,8 +158,11 @@ int build_work_file_step(int slot, WorkRecord* record) {
     int result = 1;
     while (!key_waiting()) {
         if (record->rows_consumed / factor >= rows || page_at_end()) {
-            finish(record);
-            companion_complete(slot, index);
+            if (finish(record, index)) {
+                companion_complete(slot, index);
+            } else {
+                result = 0;
+            }
             break;
         }
         uint8_t* output = work_files.output_row;

@@ -103,7 +103,13 @@ bool parse_entry(const std::string& text, FaultEntry* entry, std::string* error)
 void store_path(FaultFired* fired, const char* name, int fd) {
     fired->path[0] = '\0';
     if (name != nullptr) {
-        std::snprintf(fired->path, sizeof fired->path, "%s", dos_host_path(name).c_str());
+        const std::string path = dos_host_path(name);
+        char cwd[192];
+        if (path[0] != '/' && ::getcwd(cwd, sizeof cwd) != nullptr) {
+            std::snprintf(fired->path, sizeof fired->path, "%s/%s", cwd, path.c_str());
+        } else {
+            std::snprintf(fired->path, sizeof fired->path, "%s", path.c_str());
+        }
         return;
     }
     if (fd < 0) return;
