@@ -12,6 +12,8 @@
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/plain_screen.h"
+#include "pageviewer/single_image_viewer.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/work_file.h"
 #include "pageviewer/work_file_state.h"
@@ -211,6 +213,38 @@ TEST(WorkFileFinding, a_copy_whose_last_block_finds_the_disk_full_is_given_up) {
         EXPECT_EQ(work_files.creation_failed, 1) << plan;
         EXPECT_FALSE(std::filesystem::exists(p.run + "/tmp1.dat")) << plan;
         work_files_end();
+    }
+}
+
+// Found by single_image: the painting read the work file on past its
+// declared rows, so bytes a file holds behind its last row were shown as
+// rows of the image (as paper where they are 0): in the fuzzer's file, a
+// turned view's last group of rows, cut by the image's end, took two rows
+// more from the trailing bytes. The viewer now reads only the declared rows.
+TEST(SingleImageFinding, bytes_behind_the_last_declared_row_are_not_painted) {
+    // Two bytes a row, 3 rows of ink declared; 5 rows of paper behind them.
+    std::vector<uint8_t> file = {'w', 'o', 'r', 'k', 'f', 'i', 'l', 'e', 2, 0, 3, 0, 1};
+    file.insert(file.end(), 6, 0xFF);
+    file.insert(file.end(), 10, 0x00);
+    const std::string path = fuzz::scratch_path("trailing.dat");
+    fuzz::write_file(path, file.data(), file.size());
+    for (int key_f : {0, 1}) {
+        // Upright, and turned a quarter (F4) at factor 3, the fuzzer's view.
+        fuzz::plain_screen_install(fuzz::plain_screen_size(2), 512, pc::FaultPlan{});
+        fuzz::PlainHost host;
+        if (key_f == 1) {
+            host.keys = {pc::Key{0, 0x3E, 0}, pc::Key{'3', 0x04, 0}};
+            host.ahead = {false, false};
+        }
+        pc::set_host(&host);
+        single_image_viewer(path.c_str(), 1, 1);
+        pc::set_host(nullptr);
+        // The view shows the image (black ink) and, where the image ends,
+        // black background: white would be the trailing bytes as paper.
+        const std::vector<uint8_t> view = fuzz::plain_view(64, 16);
+        long white = 0;
+        for (uint8_t v : view) white += v;
+        EXPECT_EQ(white, 0) << (key_f == 1 ? "turned at factor 3" : "upright at factor 1");
     }
 }
 

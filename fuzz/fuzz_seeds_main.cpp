@@ -414,12 +414,12 @@ void single_image_seeds() {
                                             "Home", "Ctrl+End", "Up", "Left"};
     // Screens 0 to 7 (plain_screen_size), the block or no memory.
     seed("single_image", "every_view_small_screen", single_image_input(0x08, every, image));
-    seed("single_image", "every_view_cga_from_disk", single_image_input(0x04, every, image));
-    seed("single_image", "wide_page", single_image_input(0x09, every, work_file(page(600, 40, 1))));
-    seed("single_image", "tall_page", single_image_input(0x0A, every, work_file(page(16, 700, 2))));
+    seed("single_image", "every_view_cga_from_disk", single_image_input(0x06, every, image));
+    seed("single_image", "wide_page", single_image_input(0x0C, every, work_file(page(600, 40, 1))));
+    seed("single_image", "tall_page", single_image_input(0x0B, every, work_file(page(16, 700, 2))));
     seed("single_image", "typed_ahead",
          single_image_input(0x28, {"2", "!Down", "!3", "F4", "!End", "Left"}, image));
-    seed("single_image", "help_on_the_cga", single_image_input(0x0C, {"F1", "Esc", "F1"}, image));
+    seed("single_image", "help_on_the_cga", single_image_input(0x0E, {"F1", "Esc", "F1"}, image));
     seed("single_image", "bad_header",
          single_image_input(0x08, {"Down"}, Bytes{'w', 'o', 'r', 'k', 'f', 'i', 'l', 'E', 4, 0, 4, 0, 1}));
     Bytes cut = image;

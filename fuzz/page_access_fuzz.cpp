@@ -1,4 +1,5 @@
-// The DCX page access alone, on every page of the table: the page count,
+// The DCX page access alone, on every page the viewer can show (the first
+// 100 of the table): the page count,
 // each page's header, its rows read whole and in part, the place told at
 // each row boundary and a seek back to one of them. Every result is
 // compared with what a plain reading of the file gives: the page table as
@@ -30,13 +31,17 @@
 #include "fuzz/fuzz_support.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/page_decoder_state.h"
+#include "pageviewer/view_geometry.h"
 
 namespace {
 
 using namespace fuzz::dcx_model;
 
-constexpr int rows_per_page_limit = 1024;
-constexpr long long decoded_bytes_limit = 1 << 19;
+constexpr int rows_per_page_limit = 256;
+// The pages the viewer can show (its pane table's); the table may name up to
+// 1024, and each page of a scrambled file costs seeks through it.
+constexpr int pages_limit = pane_table_size;
+constexpr long long decoded_bytes_limit = 1 << 14;
 
 struct Reader {
     int slot = -1;
@@ -71,9 +76,12 @@ void check_page(Reader& r, int16_t page) {
     if (limit * stored > r.budget) {
         limit = r.budget / stored;
     }
+    // A few rows past the end of a page read whole: all ink, and cheap.
+    const bool whole_page = limit == rows;
     r.budget -= limit * stored;
-    // A few rows past the end: all ink.
-    limit += 2;
+    if (whole_page) {
+        limit += 2;
+    }
     const int pixels = width * 8;
     uint8_t got[page_row_buffer_size + 8];
     uint8_t want[page_row_buffer_size + 8];
@@ -192,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
                 fuzz::check(pages == model_page_count(delivered),
                             "a page table counted otherwise than the file holds it");
             }
-            for (int16_t page = 0; page < pages; ++page) {
+            for (int16_t page = 0; page < pages && page < pages_limit; ++page) {
                 check_page(r, page);
             }
             // Pages outside the table are refused.

@@ -67,10 +67,13 @@ void plain_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t x,
         }
         const uint8_t* row = source + r * bytes_per_row;
         uint8_t* out = plain.pixels + py * plain.width;
-        for (int i = 0; i < bytes_per_row * 8; ++i) {
-            const int px = x + i;
-            if (px >= 0 && px < plain.width && ((row[i / 8] >> (7 - i % 8)) & 1) != 0) {
-                out[px] = uint8_t(out[px] ^ attribute);
+        for (int byte = 0; byte < bytes_per_row; ++byte) {
+            const uint8_t bits = row[byte];
+            for (int i = 0; bits != 0 && i < 8; ++i) {
+                const int px = x + byte * 8 + i;
+                if (px >= 0 && px < plain.width && ((bits >> (7 - i)) & 1) != 0) {
+                    out[px] = uint8_t(out[px] ^ attribute);
+                }
             }
         }
     }
@@ -88,10 +91,13 @@ void plain_xor_bitmap(const uint8_t* source, int16_t y, int16_t rows, int16_t x,
 }  // namespace
 
 PlainScreenSize plain_screen_size(unsigned choice) {
+    // Mostly small: a painting costs what the screen holds, and the views'
+    // rules are the same at every size. The widest and tallest adapter
+    // screens stay among them.
     static const PlainScreenSize sizes[] = {
-        {96, 64, kind_planar16},  {160, 100, kind_cga},      {264, 150, kind_planar16},
-        {200, 348, kind_herc},    {640, 200, kind_cga},      {640, 350, kind_planar16},
-        {640, 480, kind_planar16}, {720, 348, kind_herc},
+        {96, 64, kind_planar16}, {160, 100, kind_cga},  {264, 150, kind_planar16},
+        {136, 348, kind_herc},   {720, 40, kind_herc},  {320, 200, kind_planar16},
+        {640, 200, kind_cga},    {640, 480, kind_planar16},
     };
     return sizes[choice % (sizeof sizes / sizeof sizes[0])];
 }
@@ -158,7 +164,7 @@ void PlainHost::poll() {
     ++polls;
     if (poll_key_after > 0 && polls % poll_key_after == 0 && next < keys.size()) {
         pc::key_push(keys[next++]);
-    } else if (poll_budget > 0 && polls > poll_budget && !pc::key_available()) {
+    } else if (poll_budget >= 0 && polls > poll_budget && !pc::key_available()) {
         pc::key_push(pc::Key{'x', 0x2D, 0});
     }
 }

@@ -17,8 +17,8 @@
 
 namespace fuzz {
 
-// The screen's size: one of a few, from the largest adapter screen down to
-// a screen a tenth its size, on which every painting is cheap.
+// The screen's size: one of a few, from the largest adapter screens down to
+// a screen a fiftieth of one, on which every painting is cheap.
 struct PlainScreenSize {
     int width;
     int height;
@@ -52,8 +52,8 @@ struct PlainHost : pc::Host {
     long polls = 0;
     long poll_key_after = 0;   // 0: polls type nothing
     // Past this many polls every poll types a key when none is waiting,
-    // which bounds how long building and painting may go on (0: never).
-    long poll_budget = 0;
+    // which bounds how long building and painting may go on (-1: never).
+    long poll_budget = -1;
     int escs = 0;
     int waits = 0;
     // The message line's text at each wait where it held any.

@@ -46,7 +46,8 @@ namespace {
 
 constexpr size_t keys_limit = 24;
 // The views are compared only where working them out stays cheap.
-constexpr long long compared_pixels_limit = 1 << 18;
+constexpr long long compared_pixels_limit = 1 << 16;
+constexpr long long compared_view_limit = 20000;
 
 struct Run {
     fuzz::PlainHost host;
@@ -77,8 +78,29 @@ void at_wait(void* context) {
     }
     const std::vector<uint8_t> want = view_model::expected_view(
         *o, e.orientation, e.factor, e.row, e.column, run.view_width, run.view_height);
-    fuzz::check(fuzz::plain_view(run.view_width, run.view_height) == want,
-                "a view painted otherwise than its stored pixels show");
+    const std::vector<uint8_t> got = fuzz::plain_view(run.view_width, run.view_height);
+    if (got != want && std::getenv("NX_FUZZ_VERBOSE") != nullptr) {
+        long wrong = 0;
+        int first_x = -1, first_y = -1, last_y = -1;
+        for (int y = 0; y < run.view_height; ++y) {
+            for (int x = 0; x < run.view_width; ++x) {
+                const size_t at = size_t(y) * size_t(run.view_width) + size_t(x);
+                if (got[at] != want[at]) {
+                    if (wrong++ == 0) {
+                        first_x = x;
+                        first_y = y;
+                    }
+                    last_y = y;
+                }
+            }
+        }
+        std::fprintf(stderr,
+                     "wait %zu: orientation %d factor %d row %d column %d, view %dx%d: %ld pixels "
+                     "differ, first (%d,%d), last row %d\n",
+                     wait, e.orientation, e.factor, e.row, e.column, run.view_width,
+                     run.view_height, wrong, first_x, first_y, last_y);
+    }
+    fuzz::check(got == want, "a view painted otherwise than its stored pixels show");
     run.compared_any = true;
 }
 
@@ -96,7 +118,8 @@ Header work_header(const uint8_t* data, size_t size) {
     }
     h.bytes_per_row = int16_t(data[8] | data[9] << 8);
     h.rows = int16_t(data[10] | data[11] << 8);
-    h.valid = h.bytes_per_row >= 1 && h.bytes_per_row <= 300 && data[12] <= 8;
+    // As read_work_header, which also refuses a negative row count.
+    h.valid = h.bytes_per_row >= 1 && h.bytes_per_row <= 300 && h.rows >= 0 && data[12] <= 8;
     return h;
 }
 
@@ -164,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
         view_model::Rules rules{image.width(), image.rows, run.view_width, run.view_height, {}};
         rules.clamp();
         run.states.push_back(rules.e);
-        run.compare.push_back(run.view_width > 0 && run.view_height > 0);
+        run.compare.push_back(run.view_width > 0 && run.view_height > 0 &&
+                              (long long)run.view_width * run.view_height <= compared_view_limit);
         for (size_t i = 0; i < names.size(); ++i) {
             if (names[i] == "Esc") {
                 break;
@@ -202,16 +226,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     const std::string first = run.host.messages.empty() ? "" : run.host.messages.front();
     const size_t columns = size_t(screen.width / 8);
     const auto shows = [&](const std::string& message) {
-        return first.rfind(message.substr(0, std::min(message.size(), columns)), 0) == 0;
+        std::string shown = message.substr(0, std::min(message.size(), columns));
+        while (!shown.empty() && shown.back() == ' ') {
+            shown.pop_back();
+        }
+        return first.rfind(shown, 0) == 0;
     };
-    if (fuzz::fault_fired_on({pc::FaultOp::open}, "image.dat")) {
-        fuzz::check(shows("could not open file: " + path),
-                    "a work file that could not be opened without its message");
+    // A file that is there opens, unless a fault failed its open (or the
+    // seeks and the first read of the open); one that opens is refused only
+    // for its header (or a fault in reading it).
+    if (shows("could not open file: " + path)) {
+        fuzz::check(fuzz::fault_fired_on({pc::FaultOp::open, pc::FaultOp::seek, pc::FaultOp::read},
+                                         "image.dat"),
+                    "a work file that is there could not be opened");
+    } else if (fuzz::fault_fired_on({pc::FaultOp::open}, "image.dat")) {
+        fuzz::check(false, "a work file that could not be opened without its message");
     } else if (!header.valid) {
         fuzz::check(shows("image too large, or unrecognizable"), "a bad header without its message");
     } else if (!fuzz::any_fault_fired()) {
-        fuzz::check(!shows("image too large") && !shows("could not open"),
-                    "a good work file refused");
+        fuzz::check(!shows("image too large"), "a good work file refused");
     }
     return 0;
 }

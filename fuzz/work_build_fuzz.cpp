@@ -16,9 +16,9 @@
 //               page halfway, bits 5-6 the orientation of the paintings,
 //               bit 7 the file stored scrambled (when it has the DCX opening)
 //   the rest    the DCX file
-// Building is bounded per input (a key is typed at every poll once 1500
-// rows were built), so a page that decodes to megabytes reaches the copies
-// on disk at the cost of a small one.
+// Building is bounded per input (a key is typed at every poll once the
+// rows built have decoded 16 KB of the page), so a page that decodes to
+// megabytes reaches the copies on disk at the cost of a small one.
 //
 // Checks: a finished copy is exactly the reduced page (unless reading the
 // DCX file itself failed); a copy that could
@@ -44,6 +44,7 @@
 #include "fuzz/plain_screen.h"
 #include "pageviewer/multi_page_state.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/page_decoder_state.h"
 #include "pageviewer/view_geometry.h"
 #include "pageviewer/work_file.h"
 #include "pageviewer/work_file_state.h"
@@ -53,8 +54,10 @@ namespace {
 
 using namespace fuzz::dcx_model;
 
-constexpr long build_polls_limit = 1500;
-constexpr int rounds = 8;
+// Page bytes the builds of one input may decode: with rows of up to 65535
+// bytes, a count of rows alone would not bound it.
+constexpr long long decoded_bytes_limit = 1 << 14;
+constexpr int rounds = 6;
 
 const int16_t factor_plans[8][4] = {
     {3, 2, 4, 8}, {2, 3, 2, 3}, {8, 1, 3, 3}, {4, 4, 2, 1},
@@ -150,14 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     fuzz::write_file(path, stored.data(), stored.size());
 
     const unsigned memory_kb = (c0 & 3) == 0 ? 0 : (c0 & 3) == 1 ? 64 : 512;
-    fuzz::plain_screen_install(fuzz::plain_screen_size(4), memory_kb, in.faults);
+    fuzz::plain_screen_install(fuzz::plain_screen_size(1), memory_kb, in.faults);
     const std::string run = fuzz::scratch_path("run");
     std::filesystem::create_directories(run);
     settings_set_intermediate_directory(run.c_str());
     fuzz::PlainHost host;
     host.on_wait = at_wait;
     host.context = &host;
-    host.poll_budget = build_polls_limit;
+    long long decoded_left = decoded_bytes_limit;
     if ((c0 >> 5) != 0) {
         host.poll_key_after = 1L << (c0 >> 5);
         host.keys.assign(64, pc::Key{'x', 0x2D, 0});
@@ -183,6 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
             open_dcx_page(slot, page, &row_bytes, &rows);
             int32_t page_start = 0;
             tell_page_row(slot, &page_start);
+            // A key at every poll once this round's share of the decoding is
+            // used: each build step polls once per output row, which decodes
+            // up to three stored rows (a copy's, and the other copy's rows
+            // are made from them).
+            const long long per_row = 3LL * (page_decoder.row_width > 0 ? page_decoder.row_width : 1);
+            const long long allowed = decoded_left / (rounds - r) / per_row;
+            host.poll_budget = host.polls + long(allowed);
+            decoded_left -= allowed * per_row;
             set_page_pane(row_bytes, rows, orientation, page);
             set_view(page < pane_table_size ? page : 0, f, f);
             if (work_file_ready(page, f, f)) {
@@ -224,9 +235,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     pc::set_host(nullptr);
 
     fuzz::check(fuzz::open_dos_files() == 0, "the work files left a file open");
+    // The message as much as the screen's width shows of it.
+    std::string message = ("could not create " + run).substr(0, size_t(160 / 8));
+    while (!message.empty() && message.back() == ' ') {
+        message.pop_back();
+    }
     bool reported = false;
     for (const std::string& m : host.messages) {
-        reported = reported || m.rfind("could not create " + run, 0) == 0;
+        reported = reported || m.rfind(message, 0) == 0;
     }
     fuzz::check(reported == (work_files.creation_failed != 0),
                 "a work file given up without its message, or a message without it");

@@ -39,7 +39,8 @@ void paint(ViewerState& v) {
     vfile_seek(v.file, 0, &position);
     const int16_t first_pixel = first_source_pixel(row, column, v.orientation, v.zy, v.zx, 0);
     draw_scroll_bars(row, column);
-    draw_view(v.file, first_pixel, v.zx, v.zy, v.bytes_per_row, v.orientation, 0);
+    draw_view(v.file, first_pixel, v.zx, v.zy, v.bytes_per_row, v.orientation, 0,
+              int32_t(v.rows) - first_row);
     v.interrupted = key_waiting() ? 1 : 0;
 }
 

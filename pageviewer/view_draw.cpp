@@ -98,13 +98,24 @@ void clear_beside_image(const LinePlan& plan, int16_t orientation) {
     }
 }
 
+// The pixels fetch_work_row delivers of a row: count, or fewer where the
+// row ends first.
+static int16_t row_pixels(int16_t count, int16_t first_pixel, int16_t bytes_per_row) {
+    if (bytes_per_row < 1) bytes_per_row = 1;
+    if (bytes_per_row > work_row_bytes_max) bytes_per_row = work_row_bytes_max;
+    if (first_pixel < 0) first_pixel = 0;
+    int16_t delivered = int16_t(bytes_per_row * 8 - first_pixel);
+    if (count < delivered) delivered = count;
+    return delivered < 0 ? int16_t(0) : delivered;
+}
+
 void view_draw_reset() {
     std::memset(view_draw.line, 0, sizeof view_draw.line);
     std::memset(view_draw.work_row, 0, sizeof view_draw.work_row);
 }
 
 void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t bytes_per_row,
-               int16_t orientation, int16_t pane) {
+               int16_t orientation, int16_t pane, int32_t rows_left) {
     strip_reset();
     column_strip_reset();
     int16_t end_of_data = 0;
@@ -128,8 +139,16 @@ void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t by
             for (int i = 0; i < plan.group && !end_of_data; ++i) {
                 // Cleared before each row, so each row is reduced on its own.
                 std::memset(scratch_row, 0, size_t(plan.line_bytes * plan.along) + 1);
-                const int16_t got = fetch_work_row(file, scratch_row, wanted, first_pixel,
-                                                   bytes_per_row, &end_of_data);
+                // Past the image's last row the file has no more of its
+                // data, whatever bytes follow.
+                int16_t got = row_pixels(wanted, first_pixel, bytes_per_row);
+                if (rows_left > 0) {
+                    got = fetch_work_row(file, scratch_row, wanted, first_pixel, bytes_per_row,
+                                         &end_of_data);
+                    --rows_left;
+                } else {
+                    end_of_data = 1;
+                }
                 ++fetched;
                 wanted = got;
                 out_pixels = int16_t(got / plan.along);
@@ -162,9 +181,7 @@ int16_t fetch_work_row(int file, uint8_t* destination, int16_t count, int16_t fi
     if (bytes_per_row < 1) bytes_per_row = 1;
     if (bytes_per_row > work_row_bytes_max) bytes_per_row = work_row_bytes_max;
     if (first_pixel < 0) first_pixel = 0;
-    int16_t delivered = int16_t(bytes_per_row * 8 - first_pixel);
-    if (count < delivered) delivered = count;
-    if (delivered < 0) delivered = 0;
+    const int16_t delivered = row_pixels(count, first_pixel, bytes_per_row);
 
     const int got = vfile_read(file, view_draw.work_row, bytes_per_row);
     if (got <= 0) {

@@ -6,6 +6,7 @@
 // right or bottom edge so that reading forward matches the turned picture.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 enum : int {
@@ -27,9 +28,13 @@ void view_draw_reset();
 // pixel of each stored row it needs (first_source_pixel). zx and zy are the
 // horizontal and vertical reduction factors, orientation 0 to 3, pane an
 // entry of the pane table. Stops after the line during which a key came to
-// be waiting; the rest of the view keeps what it showed.
+// be waiting; the rest of the view keeps what it showed. rows_left is the
+// number of stored rows the image has from the first one on (its row count
+// less first_source_row): bytes a file holds behind its last row are no part
+// of the image, and lines that would show them are painted as where the
+// file ends. Without it, the painting reads to the end of the file.
 void draw_view(int file, int16_t first_pixel, int16_t zx, int16_t zy, int16_t bytes_per_row,
-               int16_t orientation, int16_t pane);
+               int16_t orientation, int16_t pane, int32_t rows_left = INT32_MAX);
 
 // How one painting walks the view, shared by the painting from a work file
 // and the painting from a DCX page: the factor along a stored row, the

@@ -219,7 +219,8 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx,
     int16_t& stored_pixels = sideways ? pane.rows : pane.columns;
     stored_rows = int16_t((stored_rows + factor - 1) / factor);
     stored_pixels = int16_t(stored_pixels / factor);
-    draw_view(record.handle, int16_t(first_pixel / factor), k, k, b, orientation, page);
+    draw_view(record.handle, int16_t(first_pixel / factor), k, k, b, orientation, page,
+              int32_t(record.row_count / factor) - first_copy_row);
     const int16_t cut = key_waiting() ? int16_t(-1)
                                       : cut_group_line(int16_t(record.row_count / factor),
                                                        first_copy_row, k, orientation, pane);
