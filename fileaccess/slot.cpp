@@ -275,8 +275,15 @@ int slot_open(const char* name, int mode) {
     }
     const int got = file_read(s.handle, s.buffer, unsigned(s.read_size));
     if (got < 0) {
-        s.more_data = 0;
-    } else if (got > 0) {
+        // The first block could not be read, so nothing tells whether the
+        // file is scrambled: opened all the same, a later seek would deliver
+        // a scrambled file's stored bytes as if they were plain. Such a file
+        // is not opened.
+        file_close(handle);
+        free_slot(&s);
+        return -1;
+    }
+    if (got > 0) {
         s.end = got > s.buffer_size ? s.buffer_size : got;
         s.next_position += s.end;
         if (slot == 0) {

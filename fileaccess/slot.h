@@ -33,9 +33,10 @@ inline constexpr uint8_t scrambled_openings[2][opening_size] = {
 // Opens the named file in the lowest-numbered free slot. mode is the DOS
 // access code (0 read only, 2 read and write); the slot itself only reads.
 // Returns the slot number (0 or 1), or -1 when the file cannot be opened,
-// when a window offset lies beyond what the file allows, or when both slots
-// are in use (then "ERROR - no more file handles available\n" is printed on
-// the console). An empty file opens successfully.
+// when a window offset lies beyond what the file allows, when its first
+// block cannot be read (a read error: whether it is scrambled cannot be
+// told), or when both slots are in use (then "ERROR - no more file handles
+// available\n" is printed on the console). An empty file opens successfully.
 int slot_open(const char* name, int mode);
 
 // Copies up to n plain bytes into buffer and returns how many were

@@ -7,11 +7,13 @@
 // is also read scrambled, as a writer of scrambled captures stores it.
 //
 // The input's first bytes are its fault plan (fuzz_support.h); the settings
-// record file is whole, short or missing, chosen by the input's bytes.
+// record file is whole, short or missing, and the viewer is given the quiet
+// flag or a screen code, chosen by the input's bytes.
 //
 // Inputs whose first record head is not that of a capture are left out.
-// Every run must end by itself with status 0, or 4 for a screen type the
-// viewer cannot set; a run with status 0 leaves no file open; no run changes
+// Every run must end by itself with status 0, 4 for a screen type the
+// viewer cannot set, or 1 with the quiet flag after a format program that
+// failed (which leaves the run's files behind); a run with status 0 leaves no file open; no run changes
 // the capture or leaves a file in the intermediate directory but one whose
 // delete failed. A conversion hands over the whole plain capture (or the
 // capture as it is stored, when no copy could be made) and a whole settings
@@ -76,15 +78,28 @@ void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, siz
     std::string output;
     fuzz::RunSettings settings;
     settings.faults = faults;
+    // An option of the viewer's, chosen by the input's bytes: the quiet flag
+    // or a screen code.
+    static const char* const options[] = {"", "", "", "-Q", "-SC", "-SE", "-SV", "-SH", "-SZ", "-Sx"};
+    const std::string option = options[(hash >> 8) % (sizeof options / sizeof options[0])];
     settings.more_args = {"-E" + program};
+    if (!option.empty()) {
+        settings.more_args.push_back(option);
+    }
     settings.output = &output;
     const int status =
         fuzz::run_headless(fuzz::Program::nxview, adapter, {path}, "Return", settings);
-    fuzz::check(status == 0 || status == 4, "nxview ended with a status it never gives");
+    // Status 1 only with the quiet flag, for a format program that failed:
+    // it then leaves the run's files behind, as the quiet flag asks.
+    const bool quiet_failure = status == 1 && option == "-Q" && fs::exists(program + "/ran");
+    fuzz::check(status == 0 || status == 4 || quiet_failure,
+                "nxview ended with a status it never gives");
     fuzz::check(status != 0 || fuzz::open_dos_files() == 0, "nxview left a file open");
     fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the capture");
-    fuzz::check(fuzz::left_behind(run, {}).empty(),
-                "nxview left a file in the intermediate directory");
+    const std::vector<std::string> left =
+        quiet_failure ? fuzz::left_behind(run, {"nxview.tmp", "piktshot.b&w", "tempscr.scr"})
+                      : fuzz::left_behind(run, {});
+    fuzz::check(left.empty(), "nxview left a file in the intermediate directory");
     fuzz::empty_directory(run);
 
     const bool ran = fs::exists(program + "/ran");

@@ -92,6 +92,37 @@ TEST_F(ScrambledSlotFinding, a_restart_point_recorded_after_a_refused_seek_is_no
     expect_plain_bytes_at_current_position(64);
 }
 
+// Found by scrambled_slot: when the first block of a file could not be
+// read, slot 0 opened it all the same without telling whether it was
+// scrambled, and after a seek delivered a scrambled file's stored bytes as
+// if they were plain. Such a file is now not opened.
+TEST(ScrambledSlotFaultFinding, a_file_whose_first_block_cannot_be_read_is_not_opened) {
+    const std::vector<uint8_t> plain = capture_like(12000);
+    const std::vector<uint8_t> stored = fuzz::scrambled(plain.data(), plain.size());
+    const std::string path = fuzz::scratch_path("unreadable.scr");
+    fuzz::write_file(path, stored.data(), stored.size());
+    pc::MachineConfig config;
+    std::string error;
+    ASSERT_TRUE(pc::parse_fault_plan("read:1:device", &config.faults, &error)) << error;
+    pc::machine_reset(config);
+    slots_reset();
+    scramble_reset();
+    const int slot = slot_open(path.c_str(), 0);
+    EXPECT_EQ(slot, -1);
+    if (slot >= 0) {
+        // What a caller then got: the stored bytes, not the plain ones.
+        int32_t at = 3000;
+        slot_seek(slot, 0, &at);
+        uint8_t got[16] = {};
+        slot_read(slot, got, sizeof got);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + 16),
+                  std::vector<uint8_t>(plain.begin() + 3000, plain.begin() + 3016));
+        slot_close(slot);
+    }
+    EXPECT_EQ(fuzz::open_dos_files(), 0);
+    pc::machine_reset();
+}
+
 // Found by dcx: a page header whose Ymax lies more than 32767 below its Ymin
 // gave a positive row count (the 16-bit difference wrapped), so a refused
 // page was decoded as up to 32767 rows of zero fill.

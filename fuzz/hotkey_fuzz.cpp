@@ -22,6 +22,7 @@
 // file whose delete failed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -225,8 +226,13 @@ void script_run(std::string_view text, std::string_view word_text, const std::ve
     // a new file whose delete failed.
     std::error_code ec;
     for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec) || it->path() == fs::path(config)) {
+        if (it->is_directory(ec) ||
+            it->path().lexically_normal() == fs::path(config).lexically_normal()) {
             continue;
+        }
+        if (!fuzz::delete_failed(it->path().string())) {
+            std::fprintf(stderr, "left behind: %s (HotKey.cnf at %s)\n", it->path().c_str(),
+                         config.c_str());
         }
         fuzz::check(fuzz::delete_failed(it->path().string()),
                     "hotkey left a new file beside HotKey.cnf");

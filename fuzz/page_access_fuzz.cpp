@@ -17,7 +17,9 @@
 // that claims millions of rows costs no more than a small one.
 // While no fault fired, every row, count and place must be the plain
 // reading's; with a fault, rows are still whole rows of the page's width
-// and nothing is written behind them.
+// and nothing is written behind them. The run-length primitive
+// (unpack_runs) is also checked on the file's first bytes, and one row of
+// each page is decoded with decode_page_row.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -137,6 +139,22 @@ void check_page(Reader& r, int16_t page) {
         fuzz::check(delivered == want_count && std::memcmp(got, want, size_t((want_count + 7) / 8)) == 0,
                     "a row decoded otherwise than its data");
     }
+    // The next row once more as decode_page_row gives it: its stored bytes,
+    // not complemented, the row index unchanged.
+    if (limit > 0 && m.header_whole && width > 0) {
+        seek_page_row(r.slot, mark_position, mark_row);
+        uint8_t raw[page_row_buffer_size + page_run_block];
+        decode_page_row(r.slot, raw, width);
+        int16_t index = -1;
+        page_row_index(&index);
+        fuzz::check(index == mark_row, "decode_page_row moved the row index");
+        if (!fuzz::any_fault_fired() && mark_row < m.rows && m.stored_width == uint16_t(width)) {
+            int64_t from = model_at_mark;
+            model_row(f, &from, m, kept);
+            fuzz::check(std::memcmp(raw, kept, size_t(width)) == 0,
+                        "decode_page_row decoded otherwise than the row's data");
+        }
+    }
     if (limit > 0) {
         seek_page_row(r.slot, mark_position, mark_row);
         std::memset(got, 0xA5, sizeof got);
@@ -146,11 +164,44 @@ void check_page(Reader& r, int16_t page) {
             fuzz::check(std::memcmp(got, at_mark.data(), sizeof got) == 0,
                         "a row read again after a seek back differs");
         }
-        (void)model_at_mark;
     }
 }
 
 }  // namespace
+
+// The run-length primitive on the file's first bytes: the first code is
+// decoded whenever it is whole, each further one only while more than 2
+// bytes remain, until wanted bytes were made; a run past wanted is cut.
+void check_unpack_runs(const std::vector<uint8_t>& f, uint8_t control) {
+    const int16_t available = int16_t(f.size() < 100 ? f.size() : 100);
+    const int16_t wanted = int16_t(1 + (control * 37) % 250);
+    uint8_t out[page_row_buffer_size + page_run_block];
+    std::memset(out, 0xA5, sizeof out);
+    int16_t consumed = -1;
+    int16_t produced = -1;
+    const int16_t made = unpack_runs(out, f.data(), &consumed, &produced, available, wanted);
+    uint8_t want[page_row_buffer_size];
+    int used = 0;
+    int n = 0;
+    while (n < wanted) {
+        const int left = available - used;
+        if (left <= 0 || (used > 0 && left <= 2)) break;
+        const uint8_t code = f[size_t(used)];
+        if ((code & 0xC0) == 0xC0) {
+            if (left < 2) break;
+            int repeat = code & 0x3F;
+            if (repeat > wanted - n) repeat = wanted - n;
+            for (int i = 0; i < repeat; ++i) want[n++] = f[size_t(used) + 1];
+            used += 2;
+        } else {
+            want[n++] = code;
+            ++used;
+        }
+    }
+    fuzz::check(made == n && produced == n && consumed == used &&
+                    std::memcmp(out, want, size_t(n)) == 0 && out[n] == 0xA5,
+                "unpack_runs decoded otherwise than its codes");
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     const fuzz::Input in = fuzz::take_fault_plan(raw, raw_size);
@@ -159,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     }
     const uint8_t control = in.data[0];
     const std::vector<uint8_t> plain(in.data + 1, in.data + in.size);
+    check_unpack_runs(plain, control);
     std::vector<uint8_t> stored = plain;
     const bool scrambled = (control & 0x40) != 0 &&
                            fuzz::opens_with(plain.data(), plain.size(), opening_dcx);

@@ -8,7 +8,8 @@
 // Input:
 //   byte 0      flags: bit 0 the DCX opening (else the capture opening),
 //               bits 1-2 the read window (none, an offset alone, an offset
-//               and a length of at least 6)
+//               and a length of at least 6), bit 3 the scramble key set to
+//               the pattern's first 8 bytes (NXVIEW_SCRAMBLE_KEY)
 //   bytes 1-2   file length less the opening, 15 bits (the file is
 //               longer than the input, so refills and the seek index are
 //               reached with small inputs)
@@ -19,6 +20,10 @@
 //               value; code % 4 = 0 read value % 9000 bytes, 1 to 3 seek
 //               from the window start, the current position or the end by
 //               the value less 2^23 (scaled down when it is large)
+// The input begins with its fault plan (fuzz_support.h), which the
+// scrambled file's reading meets: every byte it delivers must still be the
+// plain file's at the place it reports, and after a failure a seek from
+// the start or the end must bring it back to the plain file's results.
 // NX_FUZZ_VERBOSE in the environment lists the operations and their results.
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +34,7 @@
 #include <vector>
 
 #include "fileaccess/scramble.h"
+#include "fileaccess/scramble_state.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/slot_state.h"
 #include "fuzz/fuzz_support.h"
@@ -55,6 +61,7 @@ struct Op {
 // compared with each other until a seek from the start or the end.
 struct Pass {
     bool opened = false;
+    bool open_faulted = false;   // a fault fired while the slot was opened
     int scrambled_flag = 0;
     std::vector<int32_t> results;
     std::vector<std::vector<uint8_t>> bytes;
@@ -82,6 +89,7 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
     Pass pass;
     const int slot = slot_open(path.c_str(), 0);
     pass.opened = slot == 0;
+    pass.open_faulted = fuzz::any_fault_fired();
     if (slot < 0) {
         return pass;
     }
@@ -93,13 +101,18 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
     // advance it; negative after a refused seek.
     int64_t where = 0;
     bool anchored = true;
+    bool faulted = pass.open_faulted;
     const bool verbose = std::getenv("NX_FUZZ_VERBOSE") != nullptr;
     if (verbose) {
         std::fprintf(stderr, "%s: %zu bytes, window offset %d length %d, extent %d\n", path.c_str(),
                      model.size(), int(*offset), int(*length), int(slot_in_use(slot)->extent));
     }
     for (const Op& op : ops) {
-        pass.anchored.push_back(anchored);
+        // After an operation a fault made fail, the slot's place is the
+        // failure's, not the plain file's; a seek from the start or the end
+        // that no fault touched brings it back.
+        const unsigned faults_before = pc::faults_fired();
+        pass.anchored.push_back(anchored && !faulted);
         if (verbose) {
             static const char* const names[] = {"read", "seek set", "seek cur", "seek end"};
             std::fprintf(stderr, "  at %lld: %s %d\n", (long long)where, names[op.code],
@@ -134,7 +147,12 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
                 anchored = false;
             } else if (op.code != 2) {
                 anchored = true;
+                faulted = false;
             }
+        }
+        if (pc::faults_fired() != faults_before) {
+            faulted = true;
+            pass.anchored.back() = false;
         }
     }
     slot_close(slot);
@@ -144,7 +162,10 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
+    const fuzz::Input in = fuzz::take_fault_plan(raw, raw_size);
+    const uint8_t* data = in.data;
+    const size_t size = in.size;
     if (size < head_size) {
         return 0;
     }
@@ -157,6 +178,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const uint8_t* pattern = data + head_size;
+    // The scramble key of the setting: the built-in one, or the pattern's
+    // first 8 bytes (refused, with a message, unless they are 8 printable
+    // characters).
+    const bool own_key = (flags & 8) != 0 && pattern_size >= scramble_key_size;
+    if (own_key) {
+        const std::string key(reinterpret_cast<const char*>(pattern), scramble_key_size);
+        setenv("NXVIEW_SCRAMBLE_KEY", key.c_str(), 1);
+    }
+    scramble_key_forget();
     switch ((flags >> 1) & 3) {
     case 0:
         offset = 0;
@@ -209,14 +239,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file(plain_path, plain_file.data(), plain_file.size());
     fuzz::write_file(scrambled_path, scrambled_file.data(), scrambled_file.size());
 
+    // The plain file read as the model, the scrambled one with the faults.
     const Pass expected = run(plain_path, ops, &offset, &window_length, plain_file);
+    pc::MachineConfig config;
+    config.faults = in.faults;
+    pc::machine_reset(config);
     const Pass got = run(scrambled_path, ops, &offset, &window_length, plain_file);
-    fuzz::check(expected.opened == got.opened, "one file opened and the other did not");
-    if (!expected.opened) {
+    if (own_key) {
+        unsetenv("NXVIEW_SCRAMBLE_KEY");
+        scramble_key_forget();
+    }
+    fuzz::check(expected.opened == got.opened || got.open_faulted,
+                "one file opened and the other did not");
+    if (!expected.opened || !got.opened) {
         return 0;
     }
     fuzz::check(expected.scrambled_flag == 0, "a plain file was taken as scrambled");
-    fuzz::check(got.scrambled_flag == 1, "a scrambled file was not recognised");
+    fuzz::check(got.scrambled_flag == 1 || got.open_faulted, "a scrambled file was not recognised");
     for (size_t i = 0; i < ops.size(); ++i) {
         if (!expected.anchored[i] || !got.anchored[i]) {
             continue;

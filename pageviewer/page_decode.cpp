@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "fileaccess/bytes.h"
 #include "fileaccess/slot.h"
 #include "pageviewer/page_access.h"
 #include "pageviewer/page_decoder_state.h"
@@ -198,7 +199,7 @@ int16_t top_up_buffer(int slot, uint8_t* buffer, int16_t size, int16_t undecoded
     }
     // Past the end of the data the decoder sees zero bytes, which decode as
     // literal zero bytes (all ink once complemented).
-    std::memset(buffer + k + got, 0, size_t(size - k - got));
+    fill_bytes(buffer + k + got, size - k - got, 0);
     page_decoder.fill = int16_t(old_fill + (size - k - got));
     return size;
 }
