@@ -81,21 +81,30 @@ bool capture_is_the_copy(const char* capture_path, const char* copy_path) {
     return file_exists(copy_path) == 1 && same_stored_bytes(capture_path, copy_path);
 }
 
-// Copies the plain bytes of the slot into the file, stopping early when the
-// file refuses them.
+// Copies the plain bytes of the slot into the file. A copy the file refuses
+// in part (a write or its close failing, as on a full disk) is deleted: the
+// format program would convert a capture cut short, where a missing copy is
+// a file it does not find, as when the copy cannot be created.
 void copy_slot_to_file(int slot, const char* path) {
     const int handle = wfile_create(path, 0);
     if (handle < 0) {
         return;
     }
     uint8_t piece[plain_copy_piece];
+    bool whole = true;
     for (;;) {
         const int n = slot_read(slot, piece, sizeof piece);
-        if (n <= 0 || wfile_write(handle, piece, n) != n) {
+        if (n <= 0) {
+            break;
+        }
+        if (wfile_write(handle, piece, n) != n) {
+            whole = false;
             break;
         }
     }
-    wfile_close(handle);
+    if (wfile_close(handle) != 0 || !whole) {
+        file_delete(path);
+    }
 }
 
 } // namespace

@@ -26,8 +26,13 @@ void copy_settings_record(int n) {
                         "piktshot.b&w");
         const int handle = wfile_create(path, 0);
         if (handle >= 0) {
-            wfile_write(handle, record, settings_record_size);
-            wfile_close(handle);
+            // A copy not written whole is no settings record: it is deleted,
+            // and the run goes on without one, as when it cannot be created.
+            const bool written =
+                wfile_write(handle, record, settings_record_size) == settings_record_size;
+            if (wfile_close(handle) != 0 || !written) {
+                file_delete(path);
+            }
         }
     } else {
         message_wait("trouble reading file", "piktshot.&");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion.h"
 #include "fileaccess/run_settings.h"
 #include "fileaccess/scramble.h"
 #include "fileaccess/slot.h"
@@ -90,6 +91,50 @@ TEST_F(ScrambledSlotFinding, a_restart_point_recorded_after_a_refused_seek_is_no
     slot_seek(slot_, 0, &back);
     ASSERT_EQ(back, here + 10);
     expect_plain_bytes_at_current_position(64);
+}
+
+// Found by capture: a plain copy of a scrambled capture, or the settings
+// copy, that the disk took only in part (a write or the close failing) was
+// handed to the format program all the same, which then converted a cut
+// capture or read a cut settings record. Such a copy is now deleted: the
+// format program finds no file, as when the copy cannot be created.
+TEST(ConversionFinding, a_copy_the_disk_took_only_in_part_is_not_handed_over) {
+    const std::string program = fuzz::scratch_path("conversion-program");
+    const std::string intermediate = fuzz::scratch_path("conversion-run");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(intermediate);
+    std::vector<uint8_t> record(settings_record_size * 2);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 7);
+    fuzz::write_file(program + "/piktshot.&", record.data(), record.size());
+    const std::vector<uint8_t> plain = capture_like(3000);
+    const std::vector<uint8_t> stored = fuzz::scrambled(plain.data(), plain.size());
+    const std::string capture = fuzz::scratch_path("conversion.scr");
+    fuzz::write_file(capture, stored.data(), stored.size());
+    for (const char* plan : {"write:1:device", "write:1:full", "close:1:device"}) {
+        pc::MachineConfig config;
+        std::string error;
+        ASSERT_TRUE(pc::parse_fault_plan(plan, &config.faults, &error)) << error;
+        system_reset(config);
+        settings_set_program_directory(program.c_str());
+        settings_set_intermediate_directory(intermediate.c_str());
+        char handed[conversion_path_size];
+        EXPECT_EQ(make_plain_copy(handed, capture.c_str()), 1) << plan;
+        const std::string copy = intermediate + "/tempscr.scr";
+        EXPECT_TRUE(!std::filesystem::exists(copy) || fuzz::file_holds(copy, plain.data(), plain.size()))
+            << plan << ": a plain copy cut short";
+        std::filesystem::remove(copy);
+
+        system_reset(config);
+        settings_set_program_directory(program.c_str());
+        settings_set_intermediate_directory(intermediate.c_str());
+        copy_settings_record(0);
+        const std::string settings = intermediate + "/piktshot.b&w";
+        EXPECT_TRUE(!std::filesystem::exists(settings) ||
+                    fuzz::file_holds(settings, record.data(), settings_record_size))
+            << plan << ": a settings copy cut short";
+        std::filesystem::remove(settings);
+    }
+    pc::machine_reset();
 }
 
 // Found by scrambled_slot: when the first block of a file could not be
