@@ -68,10 +68,12 @@ void check_page(Reader& r, int16_t page) {
                     "a page header read otherwise than the file holds it");
     }
     int64_t at = m.data_start;
-    if (exact() && m.header_whole) {
+    if (m.header_whole) {
         int32_t told = -1;
         tell_page_row(r.slot, &told);
-        fuzz::check(told == at, "the place of a page's first row is not behind its header");
+        // Asked after the telling: a fault may fail its seek.
+        fuzz::check(!exact() || told == at,
+                    "the place of a page's first row is not behind its header");
     }
     const long long stored = page_decoder.row_width > 0 ? page_decoder.row_width : 1;
     long long limit = rows < rows_per_page_limit ? rows : rows_per_page_limit;
