@@ -168,6 +168,68 @@ void expect_every_cut_viewed(const Bytes& whole, const std::string& name,
     EXPECT_TRUE(failures.empty()) << failures.size() << " cuts failed";
 }
 
+// The whole file viewed with one DOS file operation failing in each run
+// (--fault): every kind in turn, the first few of each, the work files on
+// disk (no memory for the block) and built at factors 3 and 2. Every run
+// ends with status 0, changes nothing and leaves nothing behind but a work
+// file whose delete was made to fail.
+std::vector<Failure> run_with_each_fault(const Bytes& whole, const std::string& name,
+                                         const std::string& keys) {
+    char pattern[] = "/tmp/nxfault-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string path = (dir / name).string();
+    std::vector<Failure> failures;
+    size_t run_number = 0;
+    for (const char* kind : {"create", "open", "read", "write", "seek", "close", "delete"}) {
+        for (int n = 1; n <= 6; ++n) {
+            const std::string plan = std::string(kind) + ":" + std::to_string(n);
+            std::string error;
+            EXPECT_TRUE(write_bytes_file(path, whole, &error)) << error;
+            const pc::ProgramRun run = pc::run_program_file(
+                NX_BIN_DIR "/nxview",
+                {"--display=headless", "--adapter=vga", "--memory=0", "--fault=" + plan,
+                 "--keys=" + keys, path, "-I" + dir.string()},
+                dir.string());
+            std::string what;
+            if (run.status != 0) what += "exit status " + std::to_string(run.status) + "; ";
+            if (sanitizer_spoke(run.err)) what += "sanitizer report: " + run.err.substr(0, 2000) + "; ";
+            Bytes after;
+            if (!read_bytes_file(path, &after, &error) || after != whole) {
+                what += "the file was changed; ";
+            }
+            for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+                const std::string left = e.path().filename().string();
+                const bool kept = left == name || left == "stdout.txt" || left == "stderr.txt";
+                const bool undeleted = std::string(kind) == "delete" && left.rfind("tmp", 0) == 0;
+                if (!kept && !undeleted) what += "left behind: " + left + "; ";
+                if (undeleted) fs::remove(e.path());
+            }
+            if (!what.empty()) failures.push_back({run_number, plan + ": " + what});
+            ++run_number;
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return failures;
+}
+
+void expect_every_fault_handled(const Bytes& whole, const std::string& name, const std::string& keys) {
+    const std::vector<Failure> failures = run_with_each_fault(whole, name, keys);
+    for (size_t i = 0; i < failures.size() && i < 20; ++i) {
+        ADD_FAILURE() << name << ", " << failures[i].what;
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed";
+}
+
+TEST(FaultedFiles, a_dcx_file_is_viewed_with_each_file_operation_failing_in_turn) {
+    expect_every_fault_handled(dcx_file(), "pages.dcx", "3,End,2,Home,Esc");
+}
+
+TEST(FaultedFiles, a_work_file_is_viewed_with_each_file_operation_failing_in_turn) {
+    expect_every_fault_handled(work_file(), "view.dat", "2,End,F4,Esc");
+}
+
 TEST(CutFiles, a_capture_cut_at_every_length_is_viewed_with_status_0_on_a_cga) {
     expect_every_cut_viewed(capture_file(), "cut.scr", "cga");
 }
