@@ -13,12 +13,11 @@
 // Inputs whose first record head is not that of a capture are left out.
 // Every run must end by itself with status 0, 4 for a screen type the
 // viewer cannot set, or 1 with the quiet flag after a format program that
-// failed (which leaves the run's files behind); a run with status 0 leaves no file open; no run changes
-// the capture or leaves a file in the intermediate directory but one whose
-// delete failed. A conversion hands over the whole plain capture (or the
-// capture as it is stored, when no copy could be made) and a whole settings
-// record or none; a parameter file that could not be made
-// whole is reported on the console and starts no format program.
+// failed (which leaves the run's files behind); a run with status 0 leaves no file open; no run
+// changes the capture or leaves a file in the intermediate directory but one whose delete failed. A
+// conversion hands over the whole plain capture (or the capture as it is stored, when no copy could
+// be made) and a whole settings record or none; a parameter file that could not be made whole is
+// reported on the console and starts no format program.
 #include <unistd.h>
 
 #include <cstddef>
@@ -50,8 +49,8 @@ std::string program_dir(uint32_t hash) {
     static bool made = false;
     if (!made) {
         fs::create_directories(dir);
-        const fs::path standin = fs::read_symlink("/proc/self/exe").parent_path() /
-                                 "fuzz_format_standin";
+        const fs::path standin =
+            fs::read_symlink("/proc/self/exe").parent_path() / "fuzz_format_standin";
         std::error_code ignored;
         fs::create_symlink(standin, dir + "/qvb.exe", ignored);
         made = true;
@@ -80,7 +79,8 @@ void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, siz
     settings.faults = faults;
     // An option of the viewer's, chosen by the input's bytes: the quiet flag
     // or a screen code.
-    static const char* const options[] = {"", "", "", "-Q", "-SC", "-SE", "-SV", "-SH", "-SZ", "-Sx"};
+    static const char* const options[] = {"",    "",    "",    "-Q",  "-SC",
+                                          "-SE", "-SV", "-SH", "-SZ", "-Sx"};
     const std::string option = options[(hash >> 8) % (sizeof options / sizeof options[0])];
     settings.more_args = {"-E" + program};
     if (!option.empty()) {

@@ -193,7 +193,8 @@ std::vector<Failure> run_with_each_fault(const Bytes& whole, const std::string& 
                 dir.string());
             std::string what;
             if (run.status != 0) what += "exit status " + std::to_string(run.status) + "; ";
-            if (sanitizer_spoke(run.err)) what += "sanitizer report: " + run.err.substr(0, 2000) + "; ";
+            if (sanitizer_spoke(run.err))
+                what += "sanitizer report: " + run.err.substr(0, 2000) + "; ";
             Bytes after;
             if (!read_bytes_file(path, &after, &error) || after != whole) {
                 what += "the file was changed; ";
@@ -214,7 +215,8 @@ std::vector<Failure> run_with_each_fault(const Bytes& whole, const std::string& 
     return failures;
 }
 
-void expect_every_fault_handled(const Bytes& whole, const std::string& name, const std::string& keys) {
+void expect_every_fault_handled(const Bytes& whole, const std::string& name,
+                                const std::string& keys) {
     const std::vector<Failure> failures = run_with_each_fault(whole, name, keys);
     for (size_t i = 0; i < failures.size() && i < 20; ++i) {
         ADD_FAILURE() << name << ", " << failures[i].what;

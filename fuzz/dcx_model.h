@@ -17,10 +17,10 @@ namespace fuzz::dcx_model {
 // The plain reading of one page.
 struct ModelPage {
     bool header_whole = false;
-    uint16_t stored_width = 0;   // NPlanes x BytesPerLine
-    int16_t kept_width = 0;      // at most 250
+    uint16_t stored_width = 0;  // NPlanes x BytesPerLine
+    int16_t kept_width = 0;     // at most 250
     int16_t rows = 0;
-    int64_t data_start = 0;      // page offset + 128
+    int64_t data_start = 0;  // page offset + 128
 };
 
 inline uint32_t le32(const std::vector<uint8_t>& f, size_t at) {
@@ -53,8 +53,8 @@ inline ModelPage model_page(const std::vector<uint8_t>& f, int page) {
     const int ymin = int16_t(h[6] | h[7] << 8);
     const int ymax = int16_t(h[10] | h[11] << 8);
     p.stored_width = uint16_t(h[65] * uint16_t(h[66] | h[67] << 8));
-    p.kept_width = int16_t(p.stored_width > page_row_buffer_size ? int(page_row_buffer_size)
-                                                                 : p.stored_width);
+    p.kept_width =
+        int16_t(p.stored_width > page_row_buffer_size ? int(page_row_buffer_size) : p.stored_width);
     const int rows = ymax - ymin + 1;
     p.rows = int16_t(rows < 0 || rows > 32767 ? 0 : rows);
     p.data_start = offset + page_header_size;
@@ -63,7 +63,8 @@ inline ModelPage model_page(const std::vector<uint8_t>& f, int page) {
 
 // Decodes the next stored row from the stream at *at (the file, then zero
 // bytes for ever) and keeps its first kept bytes.
-inline void model_row(const std::vector<uint8_t>& f, int64_t* at, const ModelPage& p, uint8_t* kept) {
+inline void model_row(const std::vector<uint8_t>& f, int64_t* at, const ModelPage& p,
+                      uint8_t* kept) {
     const auto byte = [&](int64_t i) { return i < int64_t(f.size()) ? f[size_t(i)] : uint8_t(0); };
     int produced = 0;
     while (produced < p.stored_width) {

@@ -8,10 +8,10 @@
 namespace fuzz {
 
 inline const char* const key_names[] = {
-    "1",   "2",        "3",      "4",    "8",          "F1",       "F2",          "F3",
-    "F4",  "F5",       "Home",   "Ctrl+Home", "Up",    "PgUp",     "Left",        "Right",
-    "End", "Ctrl+End", "Down",   "PgDn", "Shift+Down", "Shift+Up", "Shift+Right", "Shift+Left",
-    "x",   "Return",   "Esc",
+    "1",        "2",           "3",          "4",        "8",         "F1",   "F2",
+    "F3",       "F4",          "F5",         "Home",     "Ctrl+Home", "Up",   "PgUp",
+    "Left",     "Right",       "End",        "Ctrl+End", "Down",      "PgDn", "Shift+Down",
+    "Shift+Up", "Shift+Right", "Shift+Left", "x",        "Return",    "Esc",
 };
 inline constexpr size_t key_name_count = sizeof key_names / sizeof key_names[0];
 

@@ -14,8 +14,8 @@
 #include "fileaccess/slot.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/plain_screen.h"
-#include "pageviewer/single_image_viewer.h"
 #include "pageviewer/page_access.h"
+#include "pageviewer/single_image_viewer.h"
 #include "pageviewer/work_file.h"
 #include "pageviewer/work_file_state.h"
 #include "pc/host.h"
@@ -104,7 +104,8 @@ TEST(ConversionFinding, a_copy_the_disk_took_only_in_part_is_not_handed_over) {
     std::filesystem::create_directories(program);
     std::filesystem::create_directories(intermediate);
     std::vector<uint8_t> record(settings_record_size * 2);
-    for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = uint8_t(i * 7);
     fuzz::write_file(program + "/piktshot.&", record.data(), record.size());
     const std::vector<uint8_t> plain = capture_like(3000);
     const std::vector<uint8_t> stored = fuzz::scrambled(plain.data(), plain.size());
@@ -120,7 +121,8 @@ TEST(ConversionFinding, a_copy_the_disk_took_only_in_part_is_not_handed_over) {
         char handed[conversion_path_size];
         EXPECT_EQ(make_plain_copy(handed, capture.c_str()), 1) << plan;
         const std::string copy = intermediate + "/tempscr.scr";
-        EXPECT_TRUE(!std::filesystem::exists(copy) || fuzz::file_holds(copy, plain.data(), plain.size()))
+        EXPECT_TRUE(!std::filesystem::exists(copy) ||
+                    fuzz::file_holds(copy, plain.data(), plain.size()))
             << plan << ": a plain copy cut short";
         std::filesystem::remove(copy);
 
@@ -250,7 +252,8 @@ struct FaultedPage {
         page.width = width;
         page.height = height;
         page.ink.assign(size_t(width) * size_t(height), 0);
-        for (size_t i = 0; i < page.ink.size(); i += 3) page.ink[i] = 1;
+        for (size_t i = 0; i < page.ink.size(); i += 3)
+            page.ink[i] = 1;
         std::vector<uint8_t> file;
         EXPECT_TRUE(encode_dcx({page}, &file, &error)) << error;
         const std::string path = fuzz::scratch_path("page.dcx");
@@ -319,7 +322,8 @@ TEST(SingleImageFinding, bytes_behind_the_last_declared_row_are_not_painted) {
         // black background: white would be the trailing bytes as paper.
         const std::vector<uint8_t> view = fuzz::plain_view(64, 16);
         long white = 0;
-        for (uint8_t v : view) white += v;
+        for (uint8_t v : view)
+            white += v;
         EXPECT_EQ(white, 0) << (key_f == 1 ? "turned at factor 3" : "upright at factor 1");
     }
 }

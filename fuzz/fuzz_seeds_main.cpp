@@ -315,9 +315,9 @@ void scrambled_slot_seeds() {
                     {{0, 100}, {3, 0}, {0, 10}, {1, 6000}, {0, 300}, {2, -9000}, {0, 5}}));
     using pc::FaultError;
     using pc::FaultOp;
-    const Bytes scrolling = slot_input(0, 20000, 0, 0, head,
-                                       {{0, 9000}, {1, 3000}, {0, 40}, {3, -40}, {0, 40}, {1, 15000},
-                                        {0, 100}});
+    const Bytes scrolling =
+        slot_input(0, 20000, 0, 0, head,
+                   {{0, 9000}, {1, 3000}, {0, 40}, {3, -40}, {0, 40}, {1, 15000}, {0, 100}});
     for (unsigned n : {1u, 2u, 3u}) {
         fault_seed("scrambled_slot", "scrolling", FaultOp::read, FaultError::device, n, scrolling);
         fault_seed("scrambled_slot", "scrolling", FaultOp::seek, FaultError::device, n, scrolling);
@@ -344,9 +344,10 @@ void qvb_seeds() {
                  encode_settings_record(QvbSettings()), text_capture(3, 40, 4)}));
     using pc::FaultError;
     using pc::FaultOp;
-    const Bytes cga = joined({text_bytes("cga.scr -i -e -p0 -v -w11 -h7 -o0 -r0 -s1100 -f800 "
-                                         "-t100 -b0\r\n"),
-                              encode_settings_record(QvbSettings()), graphics_capture(5, 64, 12, 2)});
+    const Bytes cga =
+        joined({text_bytes("cga.scr -i -e -p0 -v -w11 -h7 -o0 -r0 -s1100 -f800 "
+                           "-t100 -b0\r\n"),
+                encode_settings_record(QvbSettings()), graphics_capture(5, 64, 12, 2)});
     fault_seed("qvb", "cga", FaultOp::open, FaultError::missing, 1, cga);
     fault_seed("qvb", "cga", FaultOp::read, FaultError::device, 2, cga);
     fault_seed("qvb", "cga", FaultOp::create, FaultError::full, 1, cga);
@@ -372,13 +373,12 @@ void hotkey_seeds() {
          joined({Bytes{0x90, 0x19, 0x03}, text_bytes("PIKT=C:\\GRABS\\\nother"),
                  text_bytes("Down,Return")}));
     seed("hotkey", "i_directory_over_pikt",
-         joined({Bytes{0x90, 0x19, 0x00},
-                 text_bytes("PIKT=C:\\GRABS\n-iD:\\X\\..\\Y\n-Iother"),
+         joined({Bytes{0x90, 0x19, 0x00}, text_bytes("PIKT=C:\\GRABS\n-iD:\\X\\..\\Y\n-Iother"),
                  text_bytes("End,Up*3,Return")}));
     using pc::FaultError;
     using pc::FaultOp;
-    const Bytes write_two = joined({Bytes{0x90, 0x19, 0x01}, text_bytes("-ihk"),
-                                    text_bytes("Down,Return")});
+    const Bytes write_two =
+        joined({Bytes{0x90, 0x19, 0x01}, text_bytes("-ihk"), text_bytes("Down,Return")});
     fault_seed("hotkey", "write", FaultOp::create, FaultError::full, 1, write_two);
     fault_seed("hotkey", "write", FaultOp::write, FaultError::full, 1, write_two);
     fault_seed("hotkey", "write", FaultOp::write, FaultError::device, 1, write_two);
@@ -394,8 +394,7 @@ void hotkey_seeds() {
 
 // The single-image input: control byte, keys and the work file (see
 // single_image_fuzz.cpp).
-Bytes single_image_input(uint8_t control, const std::vector<std::string>& keys,
-                         const Bytes& file) {
+Bytes single_image_input(uint8_t control, const std::vector<std::string>& keys, const Bytes& file) {
     Bytes b = {control, uint8_t(keys.size())};
     for (const std::string& k : keys) {
         const bool ahead = k[0] == '!';
@@ -409,9 +408,9 @@ void single_image_seeds() {
     using pc::FaultError;
     using pc::FaultOp;
     const Bytes image = work_file(page(40, 30, 0));
-    const std::vector<std::string> every = {"2", "F4", "3", "End", "F3", "8", "Down", "F2", "4",
-                                            "PgDn", "Right", "F5", "1", "F1", "x", "Shift+Down",
-                                            "Home", "Ctrl+End", "Up", "Left"};
+    const std::vector<std::string> every = {
+        "2",     "F4", "3", "End", "F3", "8",          "Down", "F2",       "4",  "PgDn",
+        "Right", "F5", "1", "F1",  "x",  "Shift+Down", "Home", "Ctrl+End", "Up", "Left"};
     // Screens 0 to 7 (plain_screen_size), the block or no memory.
     seed("single_image", "every_view_small_screen", single_image_input(0x08, every, image));
     seed("single_image", "every_view_cga_from_disk", single_image_input(0x06, every, image));
@@ -421,7 +420,8 @@ void single_image_seeds() {
          single_image_input(0x28, {"2", "!Down", "!3", "F4", "!End", "Left"}, image));
     seed("single_image", "help_on_the_cga", single_image_input(0x0E, {"F1", "Esc", "F1"}, image));
     seed("single_image", "bad_header",
-         single_image_input(0x08, {"Down"}, Bytes{'w', 'o', 'r', 'k', 'f', 'i', 'l', 'E', 4, 0, 4, 0, 1}));
+         single_image_input(0x08, {"Down"},
+                            Bytes{'w', 'o', 'r', 'k', 'f', 'i', 'l', 'E', 4, 0, 4, 0, 1}));
     Bytes cut = image;
     cut.resize(cut.size() / 2);
     seed("single_image", "cut_rows", single_image_input(0x00, every, cut));
@@ -466,10 +466,12 @@ void page_access_seeds() {
     seed("page_access", "three_pages_scrambled", with_control(0x40 | 0x0B, three));
     seed("page_access", "three_pages_in_slot_1", with_control(0x80 | 0x25, three));
     seed("page_access", "wide_page", with_control(0x36, dcx({page(2400, 6, 4)})));
-    seed("page_access", "four_planes", with_control(0x09, with_header(dcx({page(320, 8, 5)}), 4, 0, 7)));
+    seed("page_access", "four_planes",
+         with_control(0x09, with_header(dcx({page(320, 8, 5)}), 4, 0, 7)));
     seed("page_access", "millions_of_rows",
          with_control(0x00, with_header(dcx({page(64, 4, 6)}), 255, -32768, 32767)));
-    seed("page_access", "ymax_below_ymin", with_control(0x00, with_header(dcx({page(64, 4, 7)}), 1, 100, 3)));
+    seed("page_access", "ymax_below_ymin",
+         with_control(0x00, with_header(dcx({page(64, 4, 7)}), 1, 100, 3)));
     Bytes cut = three;
     cut.resize(three.size() * 2 / 3);
     seed("page_access", "cut_short", with_control(0x12, cut));
@@ -514,16 +516,23 @@ void work_build_seeds() {
         const Bytes in = work_build_input(uint8_t(memory | 0x04), 0x10, two);
         const std::string where = memory == 0 ? "disk" : memory == 1 ? "small" : "memory";
         for (unsigned n = 1; n <= 3; ++n) {
-            fault_seed("work_build", "two_pages_" + where, FaultOp::create, FaultError::full, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::remove, FaultError::device, n, in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::create, FaultError::full, n,
+                       in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::remove, FaultError::device, n,
+                       in);
         }
         for (unsigned n : {1u, 2u, 5u, 9u}) {
             fault_seed("work_build", "two_pages_" + where, FaultOp::write, FaultError::full, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::write, FaultError::device, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::close, FaultError::device, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::open, FaultError::missing, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::read, FaultError::device, n, in);
-            fault_seed("work_build", "two_pages_" + where, FaultOp::seek, FaultError::device, n, in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::write, FaultError::device, n,
+                       in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::close, FaultError::device, n,
+                       in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::open, FaultError::missing, n,
+                       in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::read, FaultError::device, n,
+                       in);
+            fault_seed("work_build", "two_pages_" + where, FaultOp::seek, FaultError::device, n,
+                       in);
         }
     }
 }

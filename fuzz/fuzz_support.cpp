@@ -248,7 +248,8 @@ bool fault_entry(const uint8_t* bytes, pc::FaultEntry* entry) {
 
 void put_entry(std::vector<uint8_t>* out, pc::FaultOp op, pc::FaultError error, unsigned nth) {
     const unsigned kind = op == pc::FaultOp::any ? 9 : unsigned(op);
-    out->insert(out->end(), {uint8_t(kind | unsigned(error) << 4), uint8_t(nth), uint8_t(nth >> 8)});
+    out->insert(out->end(),
+                {uint8_t(kind | unsigned(error) << 4), uint8_t(nth), uint8_t(nth >> 8)});
 }
 
 }  // namespace
@@ -335,8 +336,7 @@ void stop_faults() {
 std::vector<std::string> left_behind(const std::string& dir, const std::vector<std::string>& keep) {
     std::vector<std::string> left;
     std::error_code ec;
-    for (const std::filesystem::directory_entry& e :
-         std::filesystem::directory_iterator(dir, ec)) {
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
         if (std::find(keep.begin(), keep.end(), name) != keep.end() ||
             delete_failed(e.path().string())) {
@@ -349,8 +349,7 @@ std::vector<std::string> left_behind(const std::string& dir, const std::vector<s
 
 void empty_directory(const std::string& dir) {
     std::error_code ec;
-    for (const std::filesystem::directory_entry& e :
-         std::filesystem::directory_iterator(dir, ec)) {
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec)) {
         std::error_code ignored;
         std::filesystem::remove_all(e.path(), ignored);
     }

@@ -140,8 +140,8 @@ std::vector<std::string> relocated(const std::vector<std::string>& lines, const 
     return out;
 }
 
-void script_run(std::string_view text, std::string_view word_text, const std::vector<uint8_t>& before,
-                const pc::FaultPlan& faults, uint32_t hash) {
+void script_run(std::string_view text, std::string_view word_text,
+                const std::vector<uint8_t>& before, const pc::FaultPlan& faults, uint32_t hash) {
     pc::KeyScript keys;
     std::string error;
     if (!pc::parse_key_script(std::string(text), &keys, &error)) {
@@ -164,9 +164,11 @@ void script_run(std::string_view text, std::string_view word_text, const std::ve
 
     // Where the run will look for HotKey.cnf, worked out as it works it out.
     std::vector<const char*> argv = {"hotkey"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
     std::vector<const char*> envp;
-    for (const std::string& e : environment) envp.push_back(e.c_str());
+    for (const std::string& e : environment)
+        envp.push_back(e.c_str());
     envp.push_back(nullptr);
     char dir[config_dir_size];
     const bool have_dir = config_dir(dir, int(argv.size()), argv.data(), envp.data()) != 0;
@@ -196,14 +198,14 @@ void script_run(std::string_view text, std::string_view word_text, const std::ve
     settings.faults = faults;
     settings.environment = &environment;
     settings.output = &output;
-    const int status =
-        fuzz::run_headless(fuzz::Program::hotkey, pc::Adapter::vga, args, std::string(text), settings);
+    const int status = fuzz::run_headless(fuzz::Program::hotkey, pc::Adapter::vga, args,
+                                          std::string(text), settings);
     fs::current_path(start);
     fuzz::check(status == 0, "hotkey did not end with status 0");
     fuzz::check(fuzz::open_dos_files() == 0, "hotkey left a file open");
 
-    const bool failed = output.find("Cannot write to HOTKEY.CNF.  Hotkey is not changed.") !=
-                        std::string::npos;
+    const bool failed =
+        output.find("Cannot write to HOTKEY.CNF.  Hotkey is not changed.") != std::string::npos;
     const bool set = output.find("Capture Screen Hotkey set to: ") != std::string::npos;
     fuzz::check(failed != set, "hotkey's last line is neither of its two");
     const bool existed = fs::exists(config);
@@ -220,7 +222,8 @@ void script_run(std::string_view text, std::string_view word_text, const std::ve
                     "hotkey names another combination than the one it wrote");
     }
     if (fuzz::fault_fired_on({pc::FaultOp::create, pc::FaultOp::write, pc::FaultOp::rename})) {
-        fuzz::check(failed && unchanged, "a write that failed was not reported, or changed the file");
+        fuzz::check(failed && unchanged,
+                    "a write that failed was not reported, or changed the file");
     }
     // Nothing but HotKey.cnf is left anywhere under the run's directory, but
     // a new file whose delete failed.

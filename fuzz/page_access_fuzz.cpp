@@ -103,8 +103,8 @@ void check_page(Reader& r, int16_t page) {
             if (exact() && m.header_whole) {
                 const int64_t end = int64_t(f.size());
                 if (mark_position != (at < end ? at : end) && std::getenv("NX_FUZZ_VERBOSE")) {
-                    std::fprintf(stderr, "page %d row %d: told %d, data at %lld of %lld\n", int(page), row,
-                                 int(mark_position), (long long)at, (long long)end);
+                    std::fprintf(stderr, "page %d row %d: told %d, data at %lld of %lld\n",
+                                 int(page), row, int(mark_position), (long long)at, (long long)end);
                 }
                 fuzz::check(mark_position == (at < end ? at : end),
                             "a row's place told otherwise than where its data starts");
@@ -138,7 +138,8 @@ void check_page(Reader& r, int16_t page) {
         }
         model_row(f, &at, m, kept);
         const int want_count = model_pixels(kept, m.kept_width, first, count, want);
-        fuzz::check(delivered == want_count && std::memcmp(got, want, size_t((want_count + 7) / 8)) == 0,
+        fuzz::check(delivered == want_count &&
+                        std::memcmp(got, want, size_t((want_count + 7) / 8)) == 0,
                     "a row decoded otherwise than its data");
     }
     // The next row once more as decode_page_row gives it: its stored bytes,
@@ -161,7 +162,8 @@ void check_page(Reader& r, int16_t page) {
         seek_page_row(r.slot, mark_position, mark_row);
         std::memset(got, 0xA5, sizeof got);
         const bool part = mark % 4 == 3;
-        read_page_row(r.slot, got, int16_t(part ? r.count : pixels), int16_t(part ? r.first_pixel : 0));
+        read_page_row(r.slot, got, int16_t(part ? r.count : pixels),
+                      int16_t(part ? r.first_pixel : 0));
         if (!fuzz::any_fault_fired()) {
             fuzz::check(std::memcmp(got, at_mark.data(), sizeof got) == 0,
                         "a row read again after a seek back differs");
@@ -193,7 +195,8 @@ void check_unpack_runs(const std::vector<uint8_t>& f, uint8_t control) {
             if (left < 2) break;
             int repeat = code & 0x3F;
             if (repeat > wanted - n) repeat = wanted - n;
-            for (int i = 0; i < repeat; ++i) want[n++] = f[size_t(used) + 1];
+            for (int i = 0; i < repeat; ++i)
+                want[n++] = f[size_t(used) + 1];
             used += 2;
         } else {
             want[n++] = code;
@@ -214,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     const std::vector<uint8_t> plain(in.data + 1, in.data + in.size);
     check_unpack_runs(plain, control);
     std::vector<uint8_t> stored = plain;
-    const bool scrambled = (control & 0x40) != 0 &&
-                           fuzz::opens_with(plain.data(), plain.size(), opening_dcx);
+    const bool scrambled =
+        (control & 0x40) != 0 && fuzz::opens_with(plain.data(), plain.size(), opening_dcx);
     if (scrambled) {
         stored = fuzz::scrambled(plain.data(), plain.size());
     }

@@ -95,8 +95,8 @@ PlainScreenSize plain_screen_size(unsigned choice) {
     // rules are the same at every size. The widest and tallest adapter
     // screens stay among them.
     static const PlainScreenSize sizes[] = {
-        {96, 64, kind_planar16}, {160, 100, kind_cga},  {264, 150, kind_planar16},
-        {136, 348, kind_herc},   {720, 40, kind_herc},  {320, 200, kind_planar16},
+        {96, 64, kind_planar16}, {160, 100, kind_cga},      {264, 150, kind_planar16},
+        {136, 348, kind_herc},   {720, 40, kind_herc},      {320, 200, kind_planar16},
         {640, 200, kind_cga},    {640, 480, kind_planar16},
     };
     return sizes[choice % (sizeof sizes / sizeof sizes[0])];

@@ -22,7 +22,7 @@ namespace fuzz {
 struct PlainScreenSize {
     int width;
     int height;
-    uint8_t kind;   // the screen kind the display state names (CGA's cuts the help box)
+    uint8_t kind;  // the screen kind the display state names (CGA's cuts the help box)
 };
 PlainScreenSize plain_screen_size(unsigned choice);
 
@@ -50,7 +50,7 @@ struct PlainHost : pc::Host {
     std::vector<bool> ahead;
     size_t next = 0;
     long polls = 0;
-    long poll_key_after = 0;   // 0: polls type nothing
+    long poll_key_after = 0;  // 0: polls type nothing
     // Past this many polls every poll types a key when none is waiting,
     // which bounds how long building and painting may go on (-1: never).
     long poll_budget = -1;

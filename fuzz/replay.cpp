@@ -94,7 +94,8 @@ TEST(Replay, every_input_of_the_directories_named_runs_without_a_finding) {
         GTEST_SKIP() << "NX_FUZZ_MORE_INPUTS names no directory";
     }
     std::string rest = dirs;
-    for (size_t colon; !rest.empty(); rest = colon == std::string::npos ? "" : rest.substr(colon + 1)) {
+    for (size_t colon; !rest.empty();
+         rest = colon == std::string::npos ? "" : rest.substr(colon + 1)) {
         colon = rest.find(':');
         replay(rest.substr(0, colon));
     }

@@ -61,7 +61,7 @@ struct Op {
 // compared with each other until a seek from the start or the end.
 struct Pass {
     bool opened = false;
-    bool open_faulted = false;   // a fault fired while the slot was opened
+    bool open_faulted = false;  // a fault fired while the slot was opened
     int scrambled_flag = 0;
     std::vector<int32_t> results;
     std::vector<std::vector<uint8_t>> bytes;

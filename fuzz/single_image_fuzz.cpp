@@ -53,8 +53,8 @@ struct Run {
     fuzz::PlainHost host;
     const view_model::Image* image = nullptr;
     std::map<int, std::unique_ptr<view_model::Oriented>> oriented;
-    std::vector<view_model::Expected> states;   // the view at each wait, or none
-    std::vector<bool> compare;                  // whether the wait shows states[i]
+    std::vector<view_model::Expected> states;  // the view at each wait, or none
+    std::vector<bool> compare;                 // whether the wait shows states[i]
     int view_width = 0;
     int view_height = 0;
     bool compared_any = false;
@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     const Header header = work_header(file, file_size);
     view_model::Image image;
     const long long stored_bytes = (long long)header.bytes_per_row * header.rows;
-    const bool whole = header.valid && header.rows >= 0 && 13 + stored_bytes <= (long long)file_size;
+    const bool whole =
+        header.valid && header.rows >= 0 && 13 + stored_bytes <= (long long)file_size;
     if (whole && !typed_ahead && stored_bytes * 8 <= compared_pixels_limit) {
         image.bytes_per_row = header.bytes_per_row;
         image.rows = header.rows;
@@ -216,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     if (std::getenv("NX_FUZZ_VERBOSE") != nullptr) {
         std::fprintf(stderr, "  %d waits, views compared: %s, messages:", run.host.waits,
                      run.compared_any ? "yes" : "no");
-        for (const std::string& m : run.host.messages) std::fprintf(stderr, " [%s]", m.c_str());
+        for (const std::string& m : run.host.messages)
+            std::fprintf(stderr, " [%s]", m.c_str());
         std::fprintf(stderr, "\n");
     }
     fuzz::check(fuzz::open_dos_files() == 0, "the viewer left a file open");
@@ -242,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     } else if (fuzz::fault_fired_on({pc::FaultOp::open}, "image.dat")) {
         fuzz::check(false, "a work file that could not be opened without its message");
     } else if (!header.valid) {
-        fuzz::check(shows("image too large, or unrecognizable"), "a bad header without its message");
+        fuzz::check(shows("image too large, or unrecognizable"),
+                    "a bad header without its message");
     } else if (!fuzz::any_fault_fired()) {
         fuzz::check(!shows("image too large"), "a good work file refused");
     }

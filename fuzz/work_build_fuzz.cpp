@@ -72,8 +72,18 @@ std::vector<uint8_t> expected_copy(const std::vector<uint8_t>& file, int16_t pag
     const int rows = m.header_whole ? m.rows : 0;
     const int bytes = width / factor;
     const int copy_rows = rows / factor;
-    std::vector<uint8_t> copy = {'w', 'o', 'r', 'k', 'f', 'i', 'l', 'e', uint8_t(bytes),
-                                 uint8_t(bytes >> 8), uint8_t(copy_rows), uint8_t(copy_rows >> 8),
+    std::vector<uint8_t> copy = {'w',
+                                 'o',
+                                 'r',
+                                 'k',
+                                 'f',
+                                 'i',
+                                 'l',
+                                 'e',
+                                 uint8_t(bytes),
+                                 uint8_t(bytes >> 8),
+                                 uint8_t(copy_rows),
+                                 uint8_t(copy_rows >> 8),
                                  1};
     int64_t at = m.data_start;
     uint8_t kept[page_row_buffer_size];
@@ -190,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
             // used: each build step polls once per output row, which decodes
             // up to three stored rows (a copy's, and the other copy's rows
             // are made from them).
-            const long long per_row = 3LL * (page_decoder.row_width > 0 ? page_decoder.row_width : 1);
+            const long long per_row =
+                3LL * (page_decoder.row_width > 0 ? page_decoder.row_width : 1);
             const long long allowed = decoded_left / (rounds - r) / per_row;
             host.poll_budget = host.polls + long(allowed);
             decoded_left -= allowed * per_row;
@@ -216,18 +227,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
                 continue;
             }
             const std::vector<uint8_t> got = read_copy(record, index);
-            const std::vector<uint8_t> want = expected_copy(delivered, record->page, record->factor);
+            const std::vector<uint8_t> want =
+                expected_copy(delivered, record->page, record->factor);
             if (got != want && std::getenv("NX_FUZZ_VERBOSE") != nullptr) {
                 size_t at = 0;
-                while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-                std::fprintf(stderr, "record %d (page %d, factor %d): %zu bytes, want %zu, first difference at %zu\n",
-                             int(index), int(record->page), int(record->factor), got.size(), want.size(), at);
+                while (at < got.size() && at < want.size() && got[at] == want[at])
+                    ++at;
+                std::fprintf(stderr,
+                             "record %d (page %d, factor %d): %zu bytes, want %zu, first "
+                             "difference at %zu\n",
+                             int(index), int(record->page), int(record->factor), got.size(),
+                             want.size(), at);
                 for (unsigned i = 0; i < pc::faults_fired(); ++i) {
-                    std::fprintf(stderr, "  fault %s %s\n", pc::fault_op_name(pc::fault_fired(i).op), pc::fault_fired(i).path);
+                    std::fprintf(stderr, "  fault %s %s\n",
+                                 pc::fault_op_name(pc::fault_fired(i).op), pc::fault_fired(i).path);
                 }
             }
-            fuzz::check(got == want,
-                        "a finished work file that is not its page reduced");
+            fuzz::check(got == want, "a finished work file that is not its page reduced");
         }
         work_files_end();
     }

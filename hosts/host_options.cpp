@@ -46,9 +46,8 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
         (name == "--help" ? o->help : o->version) = true;
         return true;
     }
-    static const char* const valued[] = {"--display", "--adapter", "--memory",
-                                         "--keys",    "--screenshot", "--trace",
-                                         "--fault"};
+    static const char* const valued[] = {"--display",    "--adapter", "--memory", "--keys",
+                                         "--screenshot", "--trace",   "--fault"};
     bool known = false;
     for (const char* v : valued) known = known || name == v;
     if (!known) {

@@ -187,8 +187,9 @@ int create_work_file(WorkRecord* record, int16_t index, int16_t row_bytes, int16
 // last step stopped and leaves the page decoder where it found it. Exactly
 // row count / factor rows are written. Returns 1 when it built or finished,
 // 0 when the record is not being built or its file is not open (the status
-// line says which) or a write or the completing of its disk file failed (the copy is then given up and removed
-// like one that could not be created).
+// line says which), or when a write or the completing of its disk file
+// failed (the copy is then given up and removed like one that could not be
+// created).
 int build_work_file_step(int slot, WorkRecord* record);
 
 // Starts the other record's rows afresh for a build of record `source` that
