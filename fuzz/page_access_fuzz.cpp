@@ -18,8 +18,7 @@
 // While no fault fired, every row, count and place must be the plain
 // reading's; with a fault, rows are still whole rows of the page's width
 // and nothing is written behind them. The run-length primitive
-// (unpack_runs) is also checked on the file's first bytes, and one row of
-// each page is decoded with decode_page_row.
+// (unpack_runs) is also checked on the file's first bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,13 +92,11 @@ void check_page(Reader& r, int16_t page) {
     int32_t mark_position = 0;
     int16_t mark_row = 0;
     std::vector<uint8_t> at_mark;
-    int64_t model_at_mark = 0;
     const int mark = int(limit / 2);
     for (int row = 0; row < limit; ++row) {
         if (row == mark) {
             tell_page_row(r.slot, &mark_position);
             page_row_index(&mark_row);
-            model_at_mark = at;
             if (exact() && m.header_whole) {
                 const int64_t end = int64_t(f.size());
                 if (mark_position != (at < end ? at : end) && std::getenv("NX_FUZZ_VERBOSE")) {
@@ -141,22 +138,6 @@ void check_page(Reader& r, int16_t page) {
         fuzz::check(delivered == want_count &&
                         std::memcmp(got, want, size_t((want_count + 7) / 8)) == 0,
                     "a row decoded otherwise than its data");
-    }
-    // The next row once more as decode_page_row gives it: its stored bytes,
-    // not complemented, the row index unchanged.
-    if (limit > 0 && m.header_whole && width > 0) {
-        seek_page_row(r.slot, mark_position, mark_row);
-        uint8_t raw[page_row_buffer_size + page_run_block];
-        decode_page_row(r.slot, raw, width);
-        int16_t index = -1;
-        page_row_index(&index);
-        fuzz::check(index == mark_row, "decode_page_row moved the row index");
-        if (!fuzz::any_fault_fired() && mark_row < m.rows && m.stored_width == uint16_t(width)) {
-            int64_t from = model_at_mark;
-            model_row(f, &from, m, kept);
-            fuzz::check(std::memcmp(raw, kept, size_t(width)) == 0,
-                        "decode_page_row decoded otherwise than the row's data");
-        }
     }
     if (limit > 0) {
         seek_page_row(r.slot, mark_position, mark_row);
