@@ -24,7 +24,11 @@
 // scrambled file's reading meets: every byte it delivers must still be the
 // plain file's at the place it reports, and after a failure a seek from
 // the start or the end must bring it back to the plain file's results.
+// Afterwards the seek index's restart points are checked against the file,
+// and the descrambling passes against each other.
 // NX_FUZZ_VERBOSE in the environment lists the operations and their results.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +39,7 @@
 
 #include "fileaccess/scramble.h"
 #include "fileaccess/scramble_state.h"
+#include "fileaccess/seek_index.h"
 #include "fileaccess/slot.h"
 #include "fileaccess/slot_state.h"
 #include "fuzz/fuzz_support.h"
@@ -81,8 +86,57 @@ int32_t seek_value(uint32_t raw) {
 // Runs the operations on the file in slot 0 and checks each read against the
 // plain file's bytes at the position the slot reports, with the window's
 // offset added.
+// The seek index of the scrambled file, after the operations: for each
+// place an operation named, the restart point index_restart gives lies at or
+// before it, and descrambling the stored file from there with the state it
+// restores gives the plain file's bytes. (Last, as it changes the reading
+// state the slot reads with.)
+void check_restart_points(int slot, const std::vector<uint8_t>& stored,
+                          const std::vector<uint8_t>& model, const std::vector<Op>& ops) {
+    const FileSlot* s = slot_in_use(slot);
+    const int32_t window = s == nullptr ? 0 : s->window_offset;
+    for (const Op& op : ops) {
+        const int64_t target = int64_t(window) + (op.value < 0 ? -int64_t(op.value) : op.value);
+        if (target > int64_t(stored.size()) || target > INT32_MAX) {
+            continue;
+        }
+        const int32_t restart = index_restart(int32_t(target), slot);
+        fuzz::check(restart >= window && restart <= target,
+                    "a restart point after its target, or before the window");
+        const size_t n = std::min<size_t>(64, stored.size() - size_t(restart));
+        std::vector<uint8_t> plain(n);
+        descramble_bytes(stored.data() + restart, plain.data(), int(n));
+        fuzz::check(std::equal(plain.begin(), plain.end(), model.begin() + restart),
+                    "a restart point whose state does not descramble the file there");
+    }
+}
+
+// The descrambling passes give the same bytes and leave the same state, in
+// place and apart, from any state: descramble_bytes uses the widest the
+// processor has, the others stand in where it has none.
+void check_passes(const std::vector<uint8_t>& stored, uint32_t seed) {
+    scramble_set_read_key(scramble_key());
+    const uint8_t* pad = scramble_state.read.pad;
+    const DescrambleCursor start{seed % scramble_counter_values, uint8_t(seed >> 8)};
+    std::vector<uint8_t> in_place = stored;
+    DescrambleCursor a = start;
+    descramble_pass_bytes(pad, in_place.data(), in_place.data(), int(in_place.size()), &a);
+    std::vector<uint8_t> apart(stored.size());
+    DescrambleCursor b = start;
+    descramble_pass_words(pad, stored.data(), apart.data(), int(stored.size()), &b);
+    fuzz::check(in_place == apart && a.counter == b.counter && a.chain == b.chain,
+                "the byte and word descrambling passes disagree");
+#if NX_DESCRAMBLE_SSE2
+    std::vector<uint8_t> wide = stored;
+    DescrambleCursor c = start;
+    descramble_pass_sse2(pad, wide.data(), wide.data(), int(wide.size()), &c);
+    fuzz::check(in_place == wide && a.counter == c.counter && a.chain == c.chain,
+                "the byte and SSE2 descrambling passes disagree");
+#endif
+}
+
 Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, int32_t* length,
-         const std::vector<uint8_t>& model) {
+         const std::vector<uint8_t>& model, const std::vector<uint8_t>* stored = nullptr) {
     slots_reset();
     scramble_reset();
     slot_use_window(offset, length);
@@ -154,6 +208,9 @@ Pass run(const std::string& path, const std::vector<Op>& ops, int32_t* offset, i
             faulted = true;
             pass.anchored.back() = false;
         }
+    }
+    if (stored != nullptr && pass.scrambled_flag == 1) {
+        check_restart_points(slot, *stored, model, ops);
     }
     slot_close(slot);
     fuzz::check(scramble_file_flag() == 0, "closing slot 0 clears the scrambled-file flag");
@@ -244,7 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
     pc::MachineConfig config;
     config.faults = in.faults;
     pc::machine_reset(config);
-    const Pass got = run(scrambled_path, ops, &offset, &window_length, plain_file);
+    const Pass got = run(scrambled_path, ops, &offset, &window_length, plain_file, &scrambled_file);
+    check_passes(scrambled_file, fuzz::input_hash(raw, raw_size));
     if (own_key) {
         unsetenv("NXVIEW_SCRAMBLE_KEY");
         scramble_key_forget();
