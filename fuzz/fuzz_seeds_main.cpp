@@ -419,6 +419,10 @@ void single_image_seeds() {
     seed("single_image", "typed_ahead",
          single_image_input(0x28, {"2", "!Down", "!3", "F4", "!End", "Left"}, image));
     seed("single_image", "help_on_the_cga", single_image_input(0x0E, {"F1", "Esc", "F1"}, image));
+    seed("single_image", "shifted_digits",
+         single_image_input(0x09, {"Shift+2", "Shift+6", "Shift+3", "Shift+1", "Shift+9", "Shift+4",
+                                   "Shift+8", "Shift+7", "2", "Shift+2"},
+                            work_file(page(200, 200, 4))));
     seed("single_image", "bad_header",
          single_image_input(0x08, {"Down"},
                             Bytes{'w', 'o', 'r', 'k', 'f', 'i', 'l', 'E', 4, 0, 4, 0, 1}));

@@ -148,14 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
         const bool ahead = (key_bytes[i] & 0x80) != 0 && i > 0;
         typed_ahead = typed_ahead || ahead;
         script += (i > 0 ? "," : "") + std::string(ahead ? "!" : "") + name;
-        names.push_back(name);
+        names.push_back(fuzz::key_meaning(name));
     }
     pc::KeyScript keys;
     std::string error;
     fuzz::check(pc::parse_key_script(script, &keys, &error), "a key script of known keys refused");
-    for (const pc::ScriptKey& k : keys) {
-        run.host.keys.push_back(k.key);
-        run.host.ahead.push_back(k.ahead);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        run.host.keys.push_back(fuzz::keypad_digit_with_shift(keys[i].key));
+        run.host.ahead.push_back(keys[i].ahead);
     }
     if ((control >> 5) != 0) {
         run.host.poll_key_after = 1L << (control >> 5);
