@@ -138,6 +138,13 @@ int make_plain_copy(char (&destination)[conversion_path_size], const char* captu
             copy_slot_to_file(slot, copy_path);
         }
         slot_close(slot);
+    } else if (run_settings().window_offset > 0) {
+        // A capture inside a larger file that cannot be opened to copy it
+        // out is not handed over under its own path: the format program
+        // would read the larger file from its start. The copy's path goes
+        // over instead and names no file, as when the copy cannot be made.
+        answer = 1;
+        copy_string(destination, copy_path);
     }
     if (run_settings().window_offset != 0) {
         settings_set_window(0, 0);

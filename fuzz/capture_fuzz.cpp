@@ -8,7 +8,8 @@
 //
 // The input's first bytes are its fault plan (fuzz_support.h); the settings
 // record file is whole, short or missing, and the viewer is given the quiet
-// flag or a screen code, chosen by the input's bytes.
+// flag or a screen code, chosen by the input's bytes; one input in four is
+// also viewed inside a larger file, through the read window (-O, -L).
 //
 // Inputs whose first record head is not that of a capture are left out.
 // Every run must end by itself with status 0, 4 for a screen type the
@@ -70,8 +71,12 @@ std::string program_dir(uint32_t hash) {
     return dir;
 }
 
+// data is the capture as the viewer sees it; the file holds it, or holds it
+// inside a read window given by window (the -O and -L options).
 void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, size_t size,
-          const pc::FaultPlan& faults, uint32_t hash) {
+          const pc::FaultPlan& faults, uint32_t hash,
+          const std::vector<uint8_t>* file = nullptr,
+          const std::vector<std::string>& window = {}) {
     const std::string program = program_dir(hash);
     const std::string run = fuzz::scratch_path("run");
     std::string output;
@@ -83,6 +88,7 @@ void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, siz
                                           "-SE", "-SV", "-SH", "-SZ", "-Sx"};
     const std::string option = options[(hash >> 8) % (sizeof options / sizeof options[0])];
     settings.more_args = {"-E" + program};
+    settings.more_args.insert(settings.more_args.end(), window.begin(), window.end());
     if (!option.empty()) {
         settings.more_args.push_back(option);
     }
@@ -95,7 +101,9 @@ void view(pc::Adapter adapter, const std::string& path, const uint8_t* data, siz
     fuzz::check(status == 0 || status == 4 || quiet_failure,
                 "nxview ended with a status it never gives");
     fuzz::check(status != 0 || fuzz::open_dos_files() == 0, "nxview left a file open");
-    fuzz::check(fuzz::file_holds(path, data, size), "nxview changed the capture");
+    fuzz::check(file != nullptr ? fuzz::file_holds(path, file->data(), file->size())
+                                : fuzz::file_holds(path, data, size),
+                "nxview changed the capture");
     const std::vector<std::string> left =
         quiet_failure ? fuzz::left_behind(run, {"nxview.tmp", "piktshot.b&w", "tempscr.scr"})
                       : fuzz::left_behind(run, {});
@@ -153,6 +161,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
         const std::vector<uint8_t> stored = fuzz::scrambled(data, size);
         fuzz::write_file(path, stored.data(), stored.size());
         view(pc::Adapter::cga, path, stored.data(), stored.size(), in.faults, hash >> 3);
+    }
+    // One input in four is also read inside a larger file, through the read
+    // window of -O and -L, on the CGA or the EGA: the window's bytes are
+    // copied out plain for the format program.
+    if ((hash >> 12) % 4 == 0) {
+        const size_t before = 1 + (hash >> 14) % 300;
+        std::vector<uint8_t> file(before, uint8_t(hash));
+        file.insert(file.end(), data, data + size);
+        file.insert(file.end(), 40, 0x5A);
+        const std::string windowed = fuzz::scratch_path("windowed.dat");
+        fuzz::write_file(windowed, file.data(), file.size());
+        view((hash >> 16) % 2 == 0 ? pc::Adapter::cga : pc::Adapter::ega, windowed, data, size,
+             in.faults, hash >> 5, &file,
+             {"-O" + std::to_string(before), "-L" + std::to_string(size)});
     }
     return 0;
 }

@@ -139,6 +139,34 @@ TEST(ConversionFinding, a_copy_the_disk_took_only_in_part_is_not_handed_over) {
     pc::machine_reset();
 }
 
+// Found by capture: a capture inside a larger file (a read window, -O and
+// -L) that could not be opened to copy its window out was handed to the
+// format program under its own path, so the format program read the larger
+// file from its start. The copy's path, which names no file, goes over
+// instead, as when the copy cannot be made.
+TEST(ConversionFinding, a_windowed_capture_that_cannot_be_copied_is_not_handed_over_whole) {
+    const std::string intermediate = fuzz::scratch_path("window-run");
+    std::filesystem::create_directories(intermediate);
+    std::vector<uint8_t> file(100, 0x77);
+    const std::vector<uint8_t> capture = capture_like(2000);
+    file.insert(file.end(), capture.begin(), capture.end());
+    const std::string path = fuzz::scratch_path("windowed.dat");
+    fuzz::write_file(path, file.data(), file.size());
+    pc::MachineConfig config;
+    std::string error;
+    // The seek to the window's start fails.
+    ASSERT_TRUE(pc::parse_fault_plan("seek:1:device", &config.faults, &error)) << error;
+    system_reset(config);
+    settings_set_intermediate_directory(intermediate.c_str());
+    settings_set_window(100, int32_t(capture.size()));
+    char handed[conversion_path_size];
+    EXPECT_EQ(make_plain_copy(handed, path.c_str()), 1);
+    EXPECT_NE(std::string(handed), path);
+    EXPECT_FALSE(std::filesystem::exists(handed));
+    EXPECT_EQ(run_settings().window_offset, 0);
+    pc::machine_reset();
+}
+
 // Found by scrambled_slot: when the first block of a file could not be
 // read, slot 0 opened it all the same without telling whether it was
 // scrambled, and after a seek delivered a scrambled file's stored bytes as
