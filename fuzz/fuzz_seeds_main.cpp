@@ -516,6 +516,14 @@ void work_build_seeds() {
          work_build_input(0x00, 0x00, with_header(dcx({page(1800, 4, 6)}), 1, 0, 30000)));
     seed("work_build", "megabytes_small_block",
          work_build_input(0x05, 0x00, with_header(dcx({page(1800, 4, 6)}), 1, 0, 30000)));
+    // Copies on disk alone, long enough for the write stream to write blocks
+    // of them before their close, failing there and at the close.
+    const Bytes wide = work_build_input(0x00, 0x00, dcx({page(512, 40, 8)}));
+    seed("work_build", "copy_from_the_other_on_disk", wide);
+    for (unsigned n : {1u, 2u, 3u}) {
+        fault_seed("work_build", "copy_from_the_other_on_disk", FaultOp::write, FaultError::device,
+                   n, wide);
+    }
     for (uint8_t memory : {0, 1, 2}) {
         const Bytes in = work_build_input(uint8_t(memory | 0x04), 0x10, two);
         const std::string where = memory == 0 ? "disk" : memory == 1 ? "small" : "memory";

@@ -214,6 +214,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t raw_size) {
             uint8_t shift = 0;
             wait_key_building(&key, &shift, row_bytes, rows, slot, page_start);
         }
+        if (std::getenv("NX_FUZZ_VERBOSE") != nullptr) {
+            for (int16_t index = 0; index < work_file_count; ++index) {
+                const WorkRecord* record = work_record(index);
+                std::fprintf(stderr, "  record %d: page %d, state %d, rows consumed %d of %d\n",
+                             int(index), int(record->page), int(record->state),
+                             int(record->rows_consumed), int(record->row_count));
+            }
+            std::fprintf(stderr, "  %ld polls, creation failed %d\n", host.polls,
+                         int(work_files.creation_failed));
+            for (unsigned i = 0; i < pc::faults_fired(); ++i) {
+                std::fprintf(stderr, "  fault %s %s\n", pc::fault_op_name(pc::fault_fired(i).op),
+                             pc::fault_fired(i).path);
+            }
+        }
         // The copies read back without faults: a fault in the reading is no
         // fault of the build. Nor is a copy of rows the DCX file could not
         // deliver: the page access reports no error, and a viewer decoding
