@@ -103,8 +103,8 @@ enum class Program { nxview, hotkey };
 // machine with the adapter and memory, types the key script at the waits
 // and Esc after it. args are the program's own arguments (without its name);
 // keys is the text of --keys (empty: none given). nxview is given the
-// scratch directory as its intermediate directory (-I). Returns the exit
-// status.
+// directory "run" of the scratch directory as its intermediate directory
+// (-I). Returns the exit status.
 int run_headless(Program program, pc::Adapter adapter, const std::vector<std::string>& args,
                  const std::string& keys = "", unsigned memory_kb = 512);
 
@@ -112,7 +112,8 @@ int run_headless(Program program, pc::Adapter adapter, const std::vector<std::st
 struct RunSettings {
     unsigned memory_kb = 512;
     pc::FaultPlan faults;
-    // nxview's intermediate directory (-I); empty: the scratch directory.
+    // nxview's intermediate directory (-I); empty: "run" in the scratch
+    // directory, made when it is missing.
     std::string intermediate;
     // Extra arguments for nxview behind the -I (such as -E).
     std::vector<std::string> more_args;
