@@ -49,18 +49,30 @@ enum : int {
     // Room for the other copy's rows made while one copy is built: a fax
     // page of 1728 pixels and up to 4854 rows reduced by 2 (or by 3).
     work_companion_size = 256 * 1024,
+    // Room for the rows of copy 0 that a painting at factor 3 makes: a view
+    // of 461 lines (the 640 x 480 screen's) of up to 88 bytes, a page row of
+    // 250 bytes reduced by 3 and more. A view of more kept than fits here
+    // keeps its first lines, and the build decodes the page from there on.
+    work_view_rows_size = 40 * 1024,
+};
+
+// States of the rows kept from a painting.
+enum : int16_t {
+    view_rows_none = 0,       // nothing kept
+    view_rows_being_kept = 1, // a painting is handing its lines over
+    view_rows_kept = 2,       // the painting has ended; the rows and the place after them are kept
 };
 
 // One work file: which page it belongs to and how far its build has come.
 struct WorkRecord {
-    int16_t page;          // the page the file belongs to; -1 = none
-    int16_t factor;        // 3 for record 0, 2 for record 1 (set by create_work_file)
+    int16_t page;   // the page the file belongs to; -1 = none
+    int16_t factor; // 3 for record 0, 2 for record 1 (set by create_work_file)
     int16_t rows_consumed; // page rows used by the build so far
-    int32_t position;      // DCX file place where the build goes on (for seek_page_row)
-    int16_t handle;        // virtual file handle; -1 = not open
-    int16_t row_bytes;     // bytes per page row
-    int16_t row_count;     // rows of the page
-    int16_t state;         // work_empty, work_being_built or work_finished
+    int32_t position;  // DCX file place where the build goes on (for seek_page_row)
+    int16_t handle;    // virtual file handle; -1 = not open
+    int16_t row_bytes; // bytes per page row
+    int16_t row_count; // rows of the page
+    int16_t state;     // work_empty, work_being_built or work_finished
 };
 
 // The rows of the other copy, reduced from the page rows a build reads
@@ -72,16 +84,40 @@ struct WorkRecord {
 // output row at a time between the keyboard checks.
 struct WorkCompanion {
     int16_t record; // record whose rows these are; work_file_none = none
-    int16_t page;   // the page they are of, its row bytes and row count
+    int16_t page; // the page they are of, its row bytes and row count
     int16_t row_bytes;
     int16_t row_count;
     int32_t page_start; // DCX file place of the page's first row
-    int16_t rows_read;  // page rows reduced so far (the other record's rows consumed)
-    int16_t rows;       // whole rows made
-    int16_t finished;   // 1 when the record's own build would have ended here
-    int16_t serving;    // 1 while the record's build writes these rows
+    int16_t rows_read; // page rows reduced so far (the other record's rows consumed)
+    int16_t rows;      // whole rows made
+    int16_t finished;  // 1 when the record's own build would have ended here
+    int16_t serving;   // 1 while the record's build writes these rows
     uint8_t pending[work_output_row_size];
     uint8_t data[work_companion_size];
+};
+
+// The rows of copy 0 made by a painting. An upright view at factor 3 over
+// the page's whole width, painted from the page's first row, reduces each
+// group of three page rows into a screen line exactly as the build of copy 0
+// reduces them into an output row: its lines, before they are complemented
+// for the screen, are the copy's first rows. They are kept here together
+// with the page decoder's place where the painting stopped, so that the
+// build of copy 0 writes them, one output row between keyboard checks as
+// ever, and goes on decoding from that place instead of decoding those page
+// rows again. The page rows the painting reads go to the other copy's rows
+// (the companion) as the build's own would.
+struct WorkViewRows {
+    int16_t state; // view_rows_none, view_rows_being_kept or view_rows_kept
+    int16_t page;  // the page they are of, its row bytes and row count
+    int16_t row_bytes;
+    int16_t row_count;
+    int32_t page_start;  // DCX file place of the page's first row
+    int16_t rows;        // copy rows kept
+    int16_t rows_most;   // rows to keep at most: the copy's declared rows, as many as fit
+    int16_t source_rows; // page rows the kept rows come from (3 each)
+    int32_t position;    // DCX file place of the page row after them
+    int16_t serving;     // 1 while the build of copy 0 writes these rows
+    uint8_t data[work_view_rows_size];
 };
 
 // The work-file manager: the two records and what connects them to the
@@ -99,6 +135,7 @@ struct WorkFiles {
     // One output row of the build, reduced from factor page rows.
     uint8_t output_row[work_output_row_size];
     WorkCompanion companion;
+    WorkViewRows view_rows;
 };
 
 // Sets the manager to its start values (no page, nothing to build, both
@@ -141,9 +178,9 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx, int
 
 // Waits for a key, building the current page's work files meanwhile (row
 // bytes, row count and page start are those of the page shown; slot is the
-// DCX file's; nothing is built while the page shown is not the current one). Builds while no key is waiting, one output row at a time, and
-// blocks in the platform once nothing is left to build. The page decoder is
-// left where it was. Stores the shift state and the key (translated with
+// DCX file's; nothing is built while the page shown is not the current one). Builds while no key is
+// waiting, one output row at a time, and blocks in the platform once nothing is left to build. The
+// page decoder is left where it was. Stores the shift state and the key (translated with
 // translate_shifted_digit) and returns the key.
 uint16_t wait_key_building(uint16_t* key, uint8_t* shift, int16_t row_bytes, int16_t row_count,
                            int slot, int32_t page_start);
@@ -203,6 +240,13 @@ void companion_start(int16_t source, const WorkRecord* record, int32_t page_star
 void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* scratch,
                         int16_t count);
 
+// A painting keeps rows of copy 0 of this page: the companion starts afresh
+// for copy 1 from the painting's page rows, unless it holds finished rows of
+// this page (it is left as it is) or copy 1 of this page is finished (no
+// companion is needed).
+void companion_start_from_view(int16_t page, int16_t row_bytes, int16_t row_count,
+                               int32_t page_start);
+
 // Once the source's copy is finished: reads on the few page rows the other
 // record still needs (at most two), so that its rows are complete.
 void companion_complete(int slot, int16_t source);
@@ -211,6 +255,51 @@ void companion_complete(int slot, int16_t source);
 // complete, of the record's page, and its build starts at its first row or
 // already writes them.
 int companion_serves(const WorkRecord* record, int16_t index);
+
+// ---- Rows of copy 0 kept from a painting at factor 3 ---------------------------
+
+// A painting from the page decoder standing at the page's first row (row
+// index 0) of an upright view at factor 3 that covers the page's whole width
+// asks here whether to hand its rows over; `page` with `row_bytes` and
+// `row_count` is the page painted. 1 when the lines are to be kept: nothing
+// of copy 0 of any page is built yet with its file open (a build under way
+// goes on as it stands), copy 0 of this page is not finished, no creation
+// failed and the rows are of a page row's width. The rows kept before are
+// then given up, and the companion starts afresh for copy 1 from the
+// painting's page rows, unless it holds finished rows of this page or copy 1
+// of this page is finished.
+int view_rows_begin(int slot, int16_t page, int16_t row_bytes, int16_t row_count);
+
+// 1 while the painting's next line is still to be kept: the rows kept are
+// fewer than the copy declares and than fit.
+int view_rows_taking();
+
+// Takes page row `row` that the painting read (delivered `count` pixels, in
+// `scratch`) for the companion; at_end is page_at_end as it stood before the
+// row was read.
+void view_rows_take_source(int16_t row, int at_end, const uint8_t* scratch, int16_t count);
+
+// Keeps the painting's line, reduced from the last three page rows and not
+// yet complemented, as the next row of copy 0.
+void view_rows_take_line(const uint8_t* line);
+
+// The painting ends, or stops keeping: the decoder's place after the rows
+// kept is remembered (it stands at a row boundary there).
+void view_rows_close(int slot);
+
+// 1 when the build of copy 0 (record index 0) is to write kept rows: they
+// are of the record's page, and its build started at the page's first row
+// with them or already writes them.
+int view_rows_serve(const WorkRecord* record, int16_t index);
+
+// The kept row for the record's next output row, or nullptr once all are
+// written; then the record goes on at the place after them.
+const uint8_t* view_rows_next(WorkRecord* record);
+
+// 1 when the companion holds exactly the page rows that kept rows come from
+// for a build of copy 0 that starts at page_start, so that it can go on
+// taking the rows that build decodes.
+int view_rows_feed_companion(const WorkRecord* record, int32_t page_start);
 
 // 1 when the record is finished and its file is open for reading (reopened
 // by name, from memory when it was kept there); else 0.

@@ -148,15 +148,34 @@ int build_work_file_step(int slot, WorkRecord* record) {
     const int16_t rows = int16_t(record->row_count / factor);
 
     if (companion_serves(record, index)) return build_from_companion(record, index, bytes);
+    // Rows a painting made are written first, one between keyboard checks as
+    // the decoded ones; the decoder is taken over only for the rows after them.
+    bool from_view = view_rows_serve(record, index) != 0;
 
     int32_t viewer_position = 0;
     int16_t viewer_row = 0;
+    bool decoder_taken = false;
+    int result = 1;
+    while (!key_waiting()) {
+        if (from_view) {
+            const uint8_t* kept = view_rows_next(record);
+            if (kept != nullptr) {
+                if (vfile_write(record->handle, kept, bytes) != bytes) {
+                    creation_failed(record, index, true);
+                    result = 0;
+                    break;
+                }
+                record->rows_consumed = int16_t(record->rows_consumed + factor);
+                continue;
+            }
+            from_view = false;
+        }
+        if (!decoder_taken) {
     tell_page_row(slot, &viewer_position);
     page_row_index(&viewer_row);
     seek_page_row(slot, record->position, record->rows_consumed);
-
-    int result = 1;
-    while (!key_waiting()) {
+            decoder_taken = true;
+        }
         if (record->rows_consumed / factor >= rows || page_at_end()) {
             if (finish(record, index)) {
                 companion_complete(slot, index);
@@ -181,8 +200,10 @@ int build_work_file_step(int slot, WorkRecord* record) {
             break;
         }
     }
+    if (decoder_taken) {
     tell_page_row(slot, &record->position);
     seek_page_row(slot, viewer_position, viewer_row);
+    }
     return result;
 }
 

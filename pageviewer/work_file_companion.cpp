@@ -50,6 +50,26 @@ bool holds_rows_of(int16_t index, const WorkRecord* record) {
            c.row_bytes == record->row_bytes && c.row_count == record->row_count;
 }
 
+// The companion takes the rows of record `target` afresh from the page's
+// first row, unless they would not fit.
+void companion_begin(int16_t target, int16_t page, int16_t row_bytes, int16_t row_count,
+                     int32_t page_start) {
+    WorkCompanion& c = work_files.companion;
+    companion_off();
+    const int16_t factor = work_file_factor(target);
+    const int16_t bytes = int16_t(row_bytes / factor);
+    const int16_t rows_total = int16_t(row_count / factor);
+    if (bytes < 0 || rows_total < 0 || int32_t(bytes) * rows_total > work_companion_size) return;
+    c.record = target;
+    c.page = page;
+    c.row_bytes = row_bytes;
+    c.row_count = row_count;
+    c.page_start = page_start;
+    c.rows_read = 0;
+    c.rows = 0;
+    c.finished = 0;
+}
+
 } // namespace
 
 void companion_start(int16_t source, const WorkRecord* record, int32_t page_start) {
@@ -59,23 +79,29 @@ void companion_start(int16_t source, const WorkRecord* record, int32_t page_star
         c.serving = 0;
         return;
     }
+    // A build of copy 0 that writes rows kept from a painting first: the
+    // companion has taken the page rows those came from and takes the
+    // rows the build decodes after them.
+    if (source == 0 && taking_from(source) && view_rows_feed_companion(record, page_start)) return;
     companion_off();
     if (source != 0 && source != 1) return;
     const int16_t target = other_record(source);
     const WorkRecord& other = work_files.record[target];
     if (other.page == record->page && other.state == work_finished) return;
-    const int16_t factor = work_file_factor(target);
-    const int16_t bytes = int16_t(record->row_bytes / factor);
-    const int16_t rows_total = int16_t(record->row_count / factor);
-    if (bytes < 0 || rows_total < 0 || int32_t(bytes) * rows_total > work_companion_size) return;
-    c.record = target;
-    c.page = record->page;
-    c.row_bytes = record->row_bytes;
-    c.row_count = record->row_count;
-    c.page_start = page_start;
-    c.rows_read = 0;
-    c.rows = 0;
-    c.finished = 0;
+    companion_begin(target, record->page, record->row_bytes, record->row_count, page_start);
+}
+
+void companion_start_from_view(int16_t page, int16_t row_bytes, int16_t row_count,
+                               int32_t page_start) {
+    const WorkCompanion& c = work_files.companion;
+    // Finished rows of this page serve a build of their own.
+    if (c.record != work_file_none && c.finished && c.page == page) return;
+    const WorkRecord& other = work_files.record[1];
+    if (other.page == page && other.state == work_finished) {
+        companion_off();
+        return;
+    }
+    companion_begin(1, page, row_bytes, row_count, page_start);
 }
 
 void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* scratch,
