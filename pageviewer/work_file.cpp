@@ -2,6 +2,7 @@
 // the view uses, and the background building between keys.
 #include "pageviewer/work_file.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "fileaccess/run_settings.h"
@@ -66,7 +67,13 @@ WorkRecord* work_record(int16_t index) {
 }
 
 void work_files_reset() {
-    std::memset(&work_files, 0, sizeof work_files);
+    // Everything but the rows kept aside, which are read only as far as
+    // their counts go (both 0 now): clearing them would touch some 300 KB
+    // that a run may never use.
+    std::memset(&work_files, 0, offsetof(WorkFiles, companion));
+    std::memset(&work_files.companion, 0, offsetof(WorkCompanion, data));
+    std::memset(&work_files.view_rows, 0, offsetof(WorkViewRows, data));
+    work_files.companion.record = work_file_none;
     reset_work_record(&work_files.record[0], work_page_none);
     reset_work_record(&work_files.record[1], work_page_none);
     work_files.current_page = work_page_none;
