@@ -199,9 +199,14 @@ void reduce_triples(int16_t output_bytes, uint8_t* output, const uint8_t* input)
 #if NX_REDUCE_SSSE3
     if (has_ssse3() && output_bytes >= 16) {
         const int done = reduce_triples_ssse3(output_bytes, output, input);
-        output += done;
-        input += 3 * done;
-        output_bytes = int16_t(output_bytes - done);
+        // The bytes left are one more block that ends with the row's last:
+        // the bytes it shares with the block before are ORed with the same
+        // values once more, which leaves them as they are.
+        if (done < output_bytes) {
+            const int last = output_bytes - 16;
+            reduce_triples_ssse3(16, output + last, input + 3 * last);
+        }
+        return;
     }
 #endif
     for (int16_t i = 0; i < output_bytes; ++i, input += 3) {
@@ -218,9 +223,13 @@ void reduce_row(uint8_t* output, const uint8_t* input, int16_t output_pixels, in
     case 2: {
         int i = 0;
 #if NX_REDUCE_SSSE3
-        if (has_ssse3()) {
-            i = reduce_pairs_ssse3(n, output, input);
-            input += 2 * i;
+        if (has_ssse3() && n >= 16) {
+            // The bytes left as one more block that ends with the row's last,
+            // as for the triples.
+            if (reduce_pairs_ssse3(n, output, input) < n) {
+                reduce_pairs_ssse3(16, output + (n - 16), input + 2 * (n - 16));
+            }
+            break;
         }
 #endif
         for (; i + 4 <= n; i += 4, input += 8)

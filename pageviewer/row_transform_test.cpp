@@ -137,10 +137,17 @@ TEST(RowTransform, random_rows_reduce_to_the_or_of_blocks_and_mirror_back) {
             std::vector<uint8_t> input(size_t(out_bytes * factor) + 1);
             for (uint8_t& b : input)
                 b = uint8_t(random() & random()); // sparse ink
-            std::vector<uint8_t> out(size_t(out_bytes), 0);
+            // Above factor 1 the reduction is ORed into what the output
+            // holds; factor 1 copies over it.
+            std::vector<uint8_t> before(size_t(out_bytes), 0);
+            if (factor > 1) {
+                for (uint8_t& b : before)
+                    b = uint8_t(random() & random() & random());
+            }
+            std::vector<uint8_t> out = before;
             reduce_row(out.data(), input.data(), out_pixels, factor);
             for (int i = 0; i < out_pixels; ++i) {
-                bool any = false;
+                bool any = pixel(before, i);
                 for (int k = 0; k < factor; ++k)
                     any = any || pixel(input, i * factor + k);
                 ASSERT_EQ(pixel(out, i), any) << "factor " << factor << " pixel " << i;

@@ -65,14 +65,14 @@ enum : int16_t {
 
 // One work file: which page it belongs to and how far its build has come.
 struct WorkRecord {
-    int16_t page;   // the page the file belongs to; -1 = none
-    int16_t factor; // 3 for record 0, 2 for record 1 (set by create_work_file)
+    int16_t page;          // the page the file belongs to; -1 = none
+    int16_t factor;        // 3 for record 0, 2 for record 1 (set by create_work_file)
     int16_t rows_consumed; // page rows used by the build so far
-    int32_t position;  // DCX file place where the build goes on (for seek_page_row)
-    int16_t handle;    // virtual file handle; -1 = not open
-    int16_t row_bytes; // bytes per page row
-    int16_t row_count; // rows of the page
-    int16_t state;     // work_empty, work_being_built or work_finished
+    int32_t position;      // DCX file place where the build goes on (for seek_page_row)
+    int16_t handle;        // virtual file handle; -1 = not open
+    int16_t row_bytes;     // bytes per page row
+    int16_t row_count;     // rows of the page
+    int16_t state;         // work_empty, work_being_built or work_finished
 };
 
 // The rows of the other copy, reduced from the page rows a build reads
@@ -84,11 +84,15 @@ struct WorkRecord {
 // output row at a time between the keyboard checks.
 struct WorkCompanion {
     int16_t record; // record whose rows these are; work_file_none = none
-    int16_t page; // the page they are of, its row bytes and row count
+    int16_t page;   // the page they are of, its row bytes and row count
     int16_t row_bytes;
     int16_t row_count;
-    int32_t page_start; // DCX file place of the page's first row
+    int32_t page_start;    // DCX file place of the page's first row
+    int16_t factor;        // the record's factor, the bytes of one of its rows and
+    int16_t bytes;         // its declared rows
+    int16_t rows_declared;
     int16_t rows_read; // page rows reduced so far (the other record's rows consumed)
+    int16_t phase;     // of those, the ones in the row pending (rows_read % factor)
     int16_t rows;      // whole rows made
     int16_t finished;  // 1 when the record's own build would have ended here
     int16_t serving;   // 1 while the record's build writes these rows
@@ -178,9 +182,9 @@ void draw_from_work_file(int16_t first_pixel, int16_t first_row, int16_t zx, int
 
 // Waits for a key, building the current page's work files meanwhile (row
 // bytes, row count and page start are those of the page shown; slot is the
-// DCX file's; nothing is built while the page shown is not the current one). Builds while no key is
-// waiting, one output row at a time, and blocks in the platform once nothing is left to build. The
-// page decoder is left where it was. Stores the shift state and the key (translated with
+// DCX file's; nothing is built while the page shown is not the current one). Builds while no key is waiting, one output row at a time, and
+// blocks in the platform once nothing is left to build. The page decoder is
+// left where it was. Stores the shift state and the key (translated with
 // translate_shifted_digit) and returns the key.
 uint16_t wait_key_building(uint16_t* key, uint8_t* shift, int16_t row_bytes, int16_t row_count,
                            int slot, int32_t page_start);

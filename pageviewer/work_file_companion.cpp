@@ -20,21 +20,21 @@ void companion_off() {
     work_files.companion.serving = 0;
 }
 
-// The record's factor, and the bytes of one of its rows.
-int16_t companion_factor() {
-    return work_file_factor(work_files.companion.record);
-}
-
-int16_t companion_row_bytes() {
-    return int16_t(work_files.companion.row_bytes / companion_factor());
-}
-
 // Before an output row of the record begins, its own build would end when
 // the declared rows are made or the page is at its end.
 bool ends_here(int at_end) {
     const WorkCompanion& c = work_files.companion;
-    return c.rows_read % companion_factor() == 0 &&
-           (c.rows >= c.row_count / companion_factor() || at_end);
+    return c.phase == 0 && (c.rows >= c.rows_declared || at_end);
+}
+
+// Pixels of a row reduced by the record's factor (2 or 3): divided as a
+// constant, since this runs for every page row the painting or a build reads.
+int16_t reduced_pixels(int16_t count, int16_t factor) {
+    switch (factor) {
+    case 2: return int16_t(count / 2);
+    case 3: return int16_t(count / 3);
+    default: return factor > 0 ? int16_t(count / factor) : count;
+    }
 }
 
 // Rows made from the build of record `source`, still to be taken from it.
@@ -65,7 +65,11 @@ void companion_begin(int16_t target, int16_t page, int16_t row_bytes, int16_t ro
     c.row_bytes = row_bytes;
     c.row_count = row_count;
     c.page_start = page_start;
+    c.factor = factor;
+    c.bytes = bytes;
+    c.rows_declared = rows_total;
     c.rows_read = 0;
+    c.phase = 0;
     c.rows = 0;
     c.finished = 0;
 }
@@ -116,14 +120,13 @@ void companion_take_row(int16_t source, int16_t row, int at_end, const uint8_t* 
         c.finished = 1;
         return;
     }
-    const int16_t factor = companion_factor();
-    if (c.rows_read % factor == 0) std::memset(c.pending, 0, sizeof c.pending);
-    reduce_row(c.pending, scratch, int16_t(count / factor), factor);
+    if (c.phase == 0) std::memset(c.pending, 0, sizeof c.pending);
+    reduce_row(c.pending, scratch, reduced_pixels(count, c.factor), c.factor);
     ++c.rows_read;
-    if (c.rows_read % factor == 0) {
-        const int16_t bytes = companion_row_bytes();
-        std::memcpy(c.data + int32_t(c.rows) * bytes, c.pending, size_t(bytes));
+    if (++c.phase == c.factor) {
+        std::memcpy(c.data + int32_t(c.rows) * c.bytes, c.pending, size_t(c.bytes));
         ++c.rows;
+        c.phase = 0;
     }
 }
 
