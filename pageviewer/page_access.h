@@ -33,13 +33,15 @@ struct PageDecoder {
     int16_t fill;       // of those, how many are zero fill behind the end of the data
     // The 100 bytes of raw data, and spare bytes behind them that are never
     // filled: the decoder looks at the data 32 bytes at a time and ignores
-    // what it sees behind the last one.
-    uint8_t read_buffer[page_read_buffer_size + page_read_spare];
+    // what it sees behind the last one. Both buffers start on a cache line:
+    // where the linker happened to put them otherwise, the decoder's loads
+    // and block stores could run a third slower from one build to another.
+    alignas(64) uint8_t read_buffer[page_read_buffer_size + page_read_spare];
     // Spare bytes behind the row: a row that does not start on a byte is
     // lined up by reading one byte past its last, and the decoder stores
     // each code as a whole block of page_run_block bytes, of which only the
     // code's own count is kept.
-    uint8_t row_buffer[page_row_buffer_size + page_run_block];
+    alignas(64) uint8_t row_buffer[page_row_buffer_size + page_run_block];
 };
 
 // Clears the decoder (no page open, nothing buffered). For test fixtures.
