@@ -57,7 +57,7 @@ AnswerScan csi_answer(const uint8_t* b, size_t n, TerminalAnswers* a, size_t* us
     if (question) ++i;
     unsigned numbers[most_numbers] = {};
     unsigned count = 1;
-    bool other = false; // parameter or intermediate bytes no answer here has
+    bool other = false;  // parameter or intermediate bytes no answer here has
     for (; i < n && b[i] >= 0x20 && b[i] <= 0x3F; ++i) {
         uint8_t c = b[i];
         if (c >= '0' && c <= '9') {
@@ -95,7 +95,7 @@ AnswerScan csi_answer(const uint8_t* b, size_t n, TerminalAnswers* a, size_t* us
     return AnswerScan::answer;
 }
 
-} // namespace
+}  // namespace
 
 const char* term_graphics_name(TermGraphics graphics) {
     switch (graphics) {
@@ -151,4 +151,4 @@ TermGraphics graphics_from_answers(const TerminalAnswers& a) {
     return TermGraphics::blocks;
 }
 
-} // namespace pc
+}  // namespace pc

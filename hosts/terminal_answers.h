@@ -27,15 +27,15 @@ struct TerminalAnswers {
     bool sixel = false;            // attribute 4 among them
     unsigned area_width = 0;       // the text area in pixels, 0 when not told
     unsigned area_height = 0;
-    unsigned registers = 0;        // sixel colour registers, 0 when not told
-    unsigned largest_width = 0;    // the largest sixel picture, 0 when not told
+    unsigned registers = 0;      // sixel colour registers, 0 when not told
+    unsigned largest_width = 0;  // the largest sixel picture, 0 when not told
     unsigned largest_height = 0;
 };
 
 enum class AnswerScan {
-    none,       // the bytes do not begin with an answer (they may be a key)
-    incomplete, // they begin one that may still go on
-    answer,     // *used bytes are an answer, recorded in *answers
+    none,        // the bytes do not begin with an answer (they may be a key)
+    incomplete,  // they begin one that may still go on
+    answer,      // *used bytes are an answer, recorded in *answers
 };
 
 // Looks for an answer at the start of bytes[0..count). Besides the answers
@@ -51,13 +51,13 @@ AnswerScan scan_terminal_answer(const uint8_t* bytes, size_t count, TerminalAnsw
 struct GraphicsQuestions {
     bool kitty = false;
     bool attributes = false;
-    bool area = false; // the window system gave no pixel size
+    bool area = false;  // the window system gave no pixel size
 };
 
 struct TerminalEnvironment {
     const char* term = nullptr;
-    const char* tmux = nullptr; // TMUX
-    const char* sty = nullptr;  // STY, set inside screen
+    const char* tmux = nullptr;  // TMUX
+    const char* sty = nullptr;   // STY, set inside screen
     bool pixel_size_known = false;
 };
 
@@ -72,4 +72,4 @@ void put_sixel_questions(TermOutput& out);
 // The pictures the answers offer: kitty's before sixel, else half-blocks.
 TermGraphics graphics_from_answers(const TerminalAnswers& answers);
 
-} // namespace pc
+}  // namespace pc

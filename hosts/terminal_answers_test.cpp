@@ -15,8 +15,8 @@ struct StringOutput : pc::TermOutput {
 };
 
 AnswerScan scan(const std::string& bytes, TerminalAnswers* a, size_t* used) {
-    return pc::scan_terminal_answer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                    a, used);
+    return pc::scan_terminal_answer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), a,
+                                    used);
 }
 
 TEST(TerminalAnswers, answers_are_read_and_what_they_say_recorded) {
@@ -34,7 +34,7 @@ TEST(TerminalAnswers, answers_are_read_and_what_they_say_recorded) {
         {"\x1b_Gi=31;OK\x1b\\x", 12, with([](TerminalAnswers& a) { a.kitty = true; })},
         {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", 26,
          with([](TerminalAnswers& a) { a.kitty_refused = true; })},
-        {"\x1b_Gi=7;OK\x1b\\", 11, TerminalAnswers{}}, // another program's image
+        {"\x1b_Gi=7;OK\x1b\\", 11, TerminalAnswers{}},  // another program's image
         {"\x1b[?62;4;22c", 11, with([](TerminalAnswers& a) {
              a.attributes_seen = 1;
              a.sixel = true;
@@ -50,8 +50,8 @@ TEST(TerminalAnswers, answers_are_read_and_what_they_say_recorded) {
              a.largest_width = 1000;
              a.largest_height = 1000;
          })},
-        {"\x1b[?1;3;0S", 9, TerminalAnswers{}}, // XTSMGRAPHICS failed
-        {"\x1b[?2004$y", 9, TerminalAnswers{}}, // a mode report: dropped whole
+        {"\x1b[?1;3;0S", 9, TerminalAnswers{}},  // XTSMGRAPHICS failed
+        {"\x1b[?2004$y", 9, TerminalAnswers{}},  // a mode report: dropped whole
         {"\x1b]11;rgb:0000/0000/0000\x07", 24, TerminalAnswers{}},
         {"\x1bP1$r0m\x1b\\", 9, TerminalAnswers{}},
     };
@@ -78,12 +78,18 @@ TEST(TerminalAnswers, keys_are_no_answers_and_the_start_of_an_answer_waits_for_t
         const char* bytes;
         AnswerScan scan;
     } cases[] = {
-        {"\x1b[A", AnswerScan::none},      {"\x1b[4~", AnswerScan::none},
-        {"\x1b[1;5H", AnswerScan::none},   {"\x1b[15;2~", AnswerScan::none},
-        {"\x1bOP", AnswerScan::none},      {"a", AnswerScan::none},
-        {"\x1b", AnswerScan::incomplete},  {"\x1b[", AnswerScan::none},
-        {"\x1b[?62;4", AnswerScan::incomplete}, {"\x1b[4;80", AnswerScan::incomplete},
-        {"\x1b_Gi=31;O", AnswerScan::incomplete}, {"\x1b_Gi=31;OK\x1b", AnswerScan::incomplete},
+        {"\x1b[A", AnswerScan::none},
+        {"\x1b[4~", AnswerScan::none},
+        {"\x1b[1;5H", AnswerScan::none},
+        {"\x1b[15;2~", AnswerScan::none},
+        {"\x1bOP", AnswerScan::none},
+        {"a", AnswerScan::none},
+        {"\x1b", AnswerScan::incomplete},
+        {"\x1b[", AnswerScan::none},
+        {"\x1b[?62;4", AnswerScan::incomplete},
+        {"\x1b[4;80", AnswerScan::incomplete},
+        {"\x1b_Gi=31;O", AnswerScan::incomplete},
+        {"\x1b_Gi=31;OK\x1b", AnswerScan::incomplete},
         // Alt with P, then an arrow: no control string after all.
         {"\x1bP\x1b[A", AnswerScan::none},
     };
@@ -109,7 +115,8 @@ TEST(TerminalAnswers, the_environment_chooses_the_questions_and_attributes_come_
         const char* questions;
     };
     const Case cases[] = {
-        {{"xterm-256color", nullptr, nullptr, true}, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"},
+        {{"xterm-256color", nullptr, nullptr, true},
+         "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"},
         {{"xterm-kitty", nullptr, nullptr, false},
          "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[14t\x1b[c"},
         {{"tmux-256color", "/tmp/tmux-0/default,1,0", nullptr, true}, "\x1b[c"},
@@ -139,4 +146,4 @@ TEST(TerminalAnswers, kitty_is_chosen_before_sixel_before_half_blocks) {
     EXPECT_EQ(pc::graphics_from_answers(a), pc::TermGraphics::sixel);
 }
 
-} // namespace
+}  // namespace

@@ -123,8 +123,8 @@ void move_to(unsigned column, unsigned row) {
 void find_changed_rows(const Frame& f) {
     size_t row_bytes = size_t(f.width) * 3;
     for (unsigned y = 0; y < f.height; ++y)
-        pictures.row_changed[y] =
-            std::memcmp(f.rgb.data() + y * row_bytes, pictures.kept + y * row_bytes, row_bytes) != 0;
+        pictures.row_changed[y] = std::memcmp(f.rgb.data() + y * row_bytes,
+                                              pictures.kept + y * row_bytes, row_bytes) != 0;
 }
 
 bool band_changed(const Frame& f, unsigned y0, unsigned y1) {
@@ -136,7 +136,7 @@ bool band_changed(const Frame& f, unsigned y0, unsigned y1) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 PicturePlace picture_place(unsigned frame_width, unsigned frame_height, const PictureTerminal& t) {
     PicturePlace place;
@@ -154,16 +154,21 @@ PicturePlace picture_place(unsigned frame_width, unsigned frame_height, const Pi
         // Off the last row, with room for the last band's padding to six.
         height = std::min((rows - 1) * cell_h, picture_height_limit);
         height = height > 5 ? height - 5 : 0;
-        width = std::min(width, sixel_width_limit);
-        if (t.largest_width != 0) width = std::min(width, t.largest_width);
-        if (t.largest_height != 0) height = std::min(height, t.largest_height);
     }
-    if (width < 4 || height < 3) return place;
-    Placement p = place_screen(frame_width, frame_height, width, height);
+    // The picture's size within the largest one the terminal takes; its
+    // place centred in all the terminal offers.
+    unsigned fit_width = width, fit_height = height;
+    if (t.graphics == TermGraphics::sixel) {
+        fit_width = std::min(fit_width, sixel_width_limit);
+        if (t.largest_width != 0) fit_width = std::min(fit_width, t.largest_width);
+        if (t.largest_height != 0) fit_height = std::min(fit_height, t.largest_height);
+    }
+    if (fit_width < 4 || fit_height < 3) return place;
+    Placement p = place_screen(frame_width, frame_height, fit_width, fit_height);
     place.width = p.width;
     place.height = p.height;
-    place.column = p.x / cell_w;
-    place.row = p.y / cell_h;
+    place.column = (width - p.width) / 2 / cell_w;
+    place.row = (height - p.height) / 2 / cell_h;
     return place;
 }
 
@@ -205,8 +210,7 @@ unsigned picture_bands_sent() {
 }
 
 void remove_picture() {
-    if (pictures.shown && pictures.terminal.graphics == TermGraphics::kitty)
-        kitty_delete_all(out);
+    if (pictures.shown && pictures.terminal.graphics == TermGraphics::kitty) kitty_delete_all(out);
     pictures.buffer.flush();
     pictures_invalidate();
 }
@@ -241,11 +245,9 @@ bool paint_picture(const Frame& f) {
         scale_rows(f, y0, y1);
         move_to(place.column, place.row + band * band_cells);
         if (pictures.terminal.graphics == TermGraphics::kitty)
-            kitty_show_image(out, picture_first_id + band, pictures.band, place.width,
-                             y1 - y0);
+            kitty_show_image(out, picture_first_id + band, pictures.band, place.width, y1 - y0);
         else
-            sixel_show_image(out, pictures.band, place.width, y1 - y0,
-                             pictures.terminal.registers);
+            sixel_show_image(out, pictures.band, place.width, y1 - y0, pictures.terminal.registers);
         ++pictures.bands_sent;
     }
     pictures.buffer.flush();
@@ -256,4 +258,4 @@ bool paint_picture(const Frame& f) {
     return true;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -24,8 +24,8 @@ struct PictureTerminal {
     TermGraphics graphics = TermGraphics::blocks;
     unsigned columns = 0, rows = 0;
     unsigned width = 0, height = 0;
-    unsigned registers = sixel_register_limit;      // sixel colour registers
-    unsigned largest_width = 0, largest_height = 0; // sixel's largest picture, 0 when not told
+    unsigned registers = sixel_register_limit;       // sixel colour registers
+    unsigned largest_width = 0, largest_height = 0;  // sixel's largest picture, 0 when not told
 };
 
 // The biggest text area and cell drawn on; a larger one is taken as this.
@@ -34,7 +34,7 @@ constexpr unsigned picture_height_limit = 4320;
 constexpr unsigned picture_cell_limit = 256;
 
 struct PicturePlace {
-    unsigned column = 0, row = 0; // the top-left cell
+    unsigned column = 0, row = 0;  // the top-left cell
     unsigned width = 0, height = 0;
     bool operator==(const PicturePlace&) const = default;
 };
@@ -75,4 +75,4 @@ bool picture_shown();
 // How many bands the last paint sent.
 unsigned picture_bands_sent();
 
-} // namespace pc
+}  // namespace pc

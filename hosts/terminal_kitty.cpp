@@ -7,15 +7,14 @@ namespace pc {
 
 namespace {
 
-constexpr char base64_digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Raw bytes a chunk carries: three bytes become four characters, so a chunk
 // of this many is kitty_chunk_limit characters long and ends on a whole
 // group, as every chunk but the last must.
 constexpr size_t chunk_bytes = kitty_chunk_limit / 4 * 3;
 
-} // namespace
+}  // namespace
 
 size_t base64_encode(const uint8_t* b, size_t n, char* text) {
     size_t out = 0;
@@ -68,4 +67,4 @@ void kitty_delete_all(TermOutput& out) {
     out.put("\x1b_Ga=d,d=A,q=2;\x1b\\");
 }
 
-} // namespace pc
+}  // namespace pc

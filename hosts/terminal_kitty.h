@@ -31,4 +31,4 @@ void kitty_delete_all(TermOutput& out);
 // terminated); returns the characters written.
 size_t base64_encode(const uint8_t* bytes, size_t count, char* text);
 
-} // namespace pc
+}  // namespace pc

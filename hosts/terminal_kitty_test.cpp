@@ -31,9 +31,14 @@ TEST(KittyGraphics, base64_follows_the_standard_alphabet_and_padding) {
     const struct {
         const char* bytes;
         const char* text;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                 {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},   {"fooba", "Zm9vYmE="},
-                 {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"},
+                 {"\xff\xfe\xfd", "//79"}};
     for (const auto& c : cases) {
         char text[16];
         size_t n = pc::base64_encode(reinterpret_cast<const uint8_t*>(c.bytes),
@@ -43,7 +48,7 @@ TEST(KittyGraphics, base64_follows_the_standard_alphabet_and_padding) {
 }
 
 TEST(KittyGraphics, an_image_decodes_to_its_pixels_at_the_cursor_in_chunks_of_at_most_4096) {
-    const unsigned width = 123, height = 45; // 16605 bytes: six chunks
+    const unsigned width = 123, height = 45;  // 16605 bytes: six chunks
     std::vector<uint8_t> rgb = pattern(width, height);
     StringOutput out;
     out.put("\x1b[3;5H");
@@ -93,7 +98,7 @@ TEST(KittyGraphics, an_image_sent_again_under_its_id_replaces_it_and_delete_all_
     terminal.feed(out.text.data(), out.text.size());
     EXPECT_EQ(terminal.kitty_images_placed(), 1u);
     pc::Frame seen = terminal.picture();
-    EXPECT_EQ(seen.rgb[0], 0); // the red image at the top left is gone
+    EXPECT_EQ(seen.rgb[0], 0);  // the red image at the top left is gone
     EXPECT_EQ(seen.rgb[(4 * seen.width + 4) * 3 + 1], 255);
 
     out.text.clear();
@@ -112,4 +117,4 @@ TEST(KittyGraphics, nothing_is_sent_for_an_empty_image_or_id_0) {
     EXPECT_EQ(out.text, "");
 }
 
-} // namespace
+}  // namespace

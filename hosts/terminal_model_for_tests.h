@@ -22,15 +22,15 @@ enum class ModelKind { plain, kitty, sixel };
 
 struct ModelCell {
     char32_t ch = U' ';
-    uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF; // RGB, or 0xFFFFFFFF for the default
+    uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF;  // RGB, or 0xFFFFFFFF for the default
 };
 
 class ModelTerminal {
   public:
     ModelTerminal(ModelKind kind, unsigned columns, unsigned rows, unsigned cell_width,
                   unsigned cell_height)
-        : kind_(kind), columns_(columns), rows_(rows), cell_w_(cell_width),
-          cell_h_(cell_height), cells_(size_t(columns) * rows),
+        : kind_(kind), columns_(columns), rows_(rows), cell_w_(cell_width), cell_h_(cell_height),
+          cells_(size_t(columns) * rows),
           sixel_(size_t(columns) * cell_width * rows * cell_height, unset) {}
 
     // Bytes the host wrote, in pieces as they come.
@@ -239,10 +239,9 @@ class ModelTerminal {
     }
 
     static uint32_t palette256(unsigned n) {
-        static const uint32_t basic[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00,
-                                           0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-                                           0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                           0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+        static const uint32_t basic[16] = {
+            0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+            0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
         if (n < 16) return basic[n];
         if (n < 232) {
             static const unsigned levels[6] = {0, 95, 135, 175, 215, 255};
@@ -346,8 +345,8 @@ class ModelTerminal {
                     if (v[k] < 0 || pad > 0) return false;
                 }
             }
-            uint32_t word = uint32_t(v[0]) << 18 | uint32_t(v[1]) << 12 | uint32_t(v[2]) << 6 |
-                            uint32_t(v[3]);
+            uint32_t word =
+                uint32_t(v[0]) << 18 | uint32_t(v[1]) << 12 | uint32_t(v[2]) << 6 | uint32_t(v[3]);
             out->push_back(uint8_t(word >> 16));
             if (pad < 2) out->push_back(uint8_t(word >> 8));
             if (pad < 1) out->push_back(uint8_t(word));
@@ -359,11 +358,10 @@ class ModelTerminal {
     void apc() {
         if (sequence_.empty() || sequence_[0] != 'G') return;
         ++kitty_commands_;
-        if (kind_ != ModelKind::kitty) return; // other terminals ignore them
+        if (kind_ != ModelKind::kitty) return;  // other terminals ignore them
         size_t semicolon = sequence_.find(';');
-        std::string control = sequence_.substr(1, semicolon == std::string::npos
-                                                      ? std::string::npos
-                                                      : semicolon - 1);
+        std::string control =
+            sequence_.substr(1, semicolon == std::string::npos ? std::string::npos : semicolon - 1);
         std::string payload = semicolon == std::string::npos ? "" : sequence_.substr(semicolon + 1);
         std::map<std::string, std::string> keys;
         size_t at = 0;
@@ -408,8 +406,10 @@ class ModelTerminal {
         }
         if (action == "d") {
             std::string what = keys.count("d") ? keys["d"] : "a";
-            if (what == "a" || what == "A") images_.clear();
-            else fault("a delete other than all: " + what);
+            if (what == "a" || what == "A")
+                images_.clear();
+            else
+                fault("a delete other than all: " + what);
             return;
         }
         if (action != "T") {
@@ -424,8 +424,8 @@ class ModelTerminal {
         image.height = unsigned(std::stoul(keys["v"]));
         if (!base64_decode(payload, &image.rgb)) fault("payload not base64");
         if (image.rgb.size() != size_t(image.width) * image.height * 3) {
-            fault("kitty image of " + std::to_string(image.rgb.size()) + " bytes for " +
-                  keys["s"] + "x" + keys["v"]);
+            fault("kitty image of " + std::to_string(image.rgb.size()) + " bytes for " + keys["s"] +
+                  "x" + keys["v"]);
             return;
         }
         image.placed = true;
@@ -433,7 +433,7 @@ class ModelTerminal {
         image.row = chunks_row_;
         unsigned long id = keys.count("i") ? std::stoul(keys["i"]) : 0;
         if (id == 0) fault("an image without an id");
-        images_[id] = image; // the one before under this id goes, with its placement
+        images_[id] = image;  // the one before under this id goes, with its placement
     }
 
     // ESC P P1 ; P2 ; P3 q sixel data ESC \ .
@@ -538,4 +538,4 @@ class ModelTerminal {
     std::string faults_;
 };
 
-} // namespace hosts
+}  // namespace hosts

@@ -17,4 +17,4 @@ class TermOutput {
     virtual void put_bytes(const char* bytes, size_t count) = 0;
 };
 
-} // namespace pc
+}  // namespace pc

@@ -10,13 +10,13 @@ namespace {
 
 // Colour to register, open addressing; a slot holds the colour with
 // occupied set in bit 24, so that black is a key like any other.
-constexpr unsigned table_size = 1024; // four times the most registers
+constexpr unsigned table_size = 1024;  // four times the most registers
 constexpr uint32_t occupied = 0x01000000u;
 
 struct Sixel {
     uint32_t keys[table_size];
     uint8_t values[table_size];
-    uint32_t colours[sixel_register_limit]; // RGB of each register
+    uint32_t colours[sixel_register_limit];  // RGB of each register
     unsigned count;
     bool grid;        // too many colours: an even grid of levels instead
     unsigned levels;  // levels of red, green and blue in the grid
@@ -98,8 +98,7 @@ void make_grid(unsigned registers) {
 
 uint8_t register_of(const uint8_t* p) {
     if (!s.grid) return uint8_t(find(rgb_at(p)));
-    return uint8_t((grid_level(p[0]) * s.levels + grid_level(p[1])) * s.levels +
-                   grid_level(p[2]));
+    return uint8_t((grid_level(p[0]) * s.levels + grid_level(p[1])) * s.levels + grid_level(p[2]));
 }
 
 void put_number(TermOutput& out, unsigned n) {
@@ -166,7 +165,7 @@ void put_band(TermOutput& out, const uint8_t* rgb, unsigned width, unsigned top,
     }
     for (unsigned i = 0; i < s.used_count; ++i) {
         uint8_t reg = s.order[i];
-        if (i > 0) out.put("$", 1); // back to the band's left edge
+        if (i > 0) out.put("$", 1);  // back to the band's left edge
         out.put("#", 1);
         put_number(out, reg);
         put_register_row(out, reg, rows);
@@ -175,7 +174,7 @@ void put_band(TermOutput& out, const uint8_t* rgb, unsigned width, unsigned top,
     }
 }
 
-} // namespace
+}  // namespace
 
 void sixel_show_image(TermOutput& out, const uint8_t* rgb, unsigned width, unsigned height,
                       unsigned registers) {
@@ -199,10 +198,10 @@ void sixel_show_image(TermOutput& out, const uint8_t* rgb, unsigned width, unsig
         out.put(def);
     }
     for (unsigned top = 0; top < height; top += 6) {
-        if (top > 0) out.put("-", 1); // the next band
+        if (top > 0) out.put("-", 1);  // the next band
         put_band(out, rgb, width, top, std::min(6u, height - top));
     }
     out.put("\x1b\\", 2);
 }
 
-} // namespace pc
+}  // namespace pc

@@ -32,4 +32,4 @@ constexpr unsigned sixel_percent(unsigned level) {
     return (level * 100 + 127) / 255;
 }
 
-} // namespace pc
+}  // namespace pc

@@ -31,8 +31,8 @@ std::vector<uint8_t> palette_picture(unsigned width, unsigned height, unsigned c
     return rgb;
 }
 
-void expect_shown(const pc::Frame& seen, unsigned left, unsigned top, const std::vector<uint8_t>& rgb,
-                  unsigned width, unsigned height) {
+void expect_shown(const pc::Frame& seen, unsigned left, unsigned top,
+                  const std::vector<uint8_t>& rgb, unsigned width, unsigned height) {
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x) {
             const uint8_t* want = rgb.data() + (size_t(y) * width + x) * 3;
@@ -43,7 +43,7 @@ void expect_shown(const pc::Frame& seen, unsigned left, unsigned top, const std:
 }
 
 TEST(SixelGraphics, a_picture_decodes_to_its_colours_at_the_cursors_cell) {
-    const unsigned width = 77, height = 31; // five whole bands and one of a single row
+    const unsigned width = 77, height = 31;  // five whole bands and one of a single row
     std::vector<uint8_t> rgb = palette_picture(width, height, 200);
     StringOutput out;
     out.put("\x1b[2;3H");
@@ -59,9 +59,9 @@ TEST(SixelGraphics, a_picture_decodes_to_its_colours_at_the_cursors_cell) {
 TEST(SixelGraphics, rows_below_a_picture_whose_height_is_not_a_multiple_of_six_stay_as_they_were) {
     std::vector<uint8_t> under(10 * 12 * 3, 0), over(10 * 8 * 3, 0);
     for (size_t i = 0; i < under.size(); i += 3)
-        under[i] = 255; // red
+        under[i] = 255;  // red
     for (size_t i = 0; i < over.size(); i += 3)
-        over[i + 2] = 255; // blue, 8 rows: the second band has two
+        over[i + 2] = 255;  // blue, 8 rows: the second band has two
     StringOutput out;
     pc::sixel_show_image(out, under.data(), 10, 12, 256);
     out.put("\x1b[1;1H");
@@ -69,15 +69,15 @@ TEST(SixelGraphics, rows_below_a_picture_whose_height_is_not_a_multiple_of_six_s
     hosts::ModelTerminal terminal(hosts::ModelKind::sixel, 2, 2, 10, 10);
     terminal.feed(out.text.data(), out.text.size());
     pc::Frame seen = terminal.picture();
-    EXPECT_EQ(seen.rgb[(7 * seen.width + 3) * 3 + 2], 255);  // row 7: blue
-    EXPECT_EQ(seen.rgb[(8 * seen.width + 3) * 3 + 0], 255);  // row 8: still red
-    EXPECT_EQ(seen.rgb[(11 * seen.width + 9) * 3 + 0], 255); // row 11: still red
+    EXPECT_EQ(seen.rgb[(7 * seen.width + 3) * 3 + 2], 255);   // row 7: blue
+    EXPECT_EQ(seen.rgb[(8 * seen.width + 3) * 3 + 0], 255);   // row 8: still red
+    EXPECT_EQ(seen.rgb[(11 * seen.width + 9) * 3 + 0], 255);  // row 11: still red
 }
 
 TEST(SixelGraphics, more_colours_than_registers_take_an_even_grid_of_colours) {
     const unsigned width = 40, height = 12;
     std::vector<uint8_t> rgb(width * height * 3);
-    for (unsigned y = 0; y < height; ++y) // 480 colours
+    for (unsigned y = 0; y < height; ++y)  // 480 colours
         for (unsigned x = 0; x < width; ++x) {
             uint8_t* p = rgb.data() + (y * width + x) * 3;
             p[0] = uint8_t(x * 6);
@@ -88,9 +88,10 @@ TEST(SixelGraphics, more_colours_than_registers_take_an_even_grid_of_colours) {
         SCOPED_TRACE(registers);
         StringOutput out;
         pc::sixel_show_image(out, rgb.data(), width, height, registers);
-        unsigned levels = registers == 256 ? 6 : 2; // 216 and 8 colours
-        EXPECT_NE(out.text.find("#" + std::to_string(levels * levels * levels - 1) + ";2;100;100;100"),
-                  std::string::npos);
+        unsigned levels = registers == 256 ? 6 : 2;  // 216 and 8 colours
+        EXPECT_NE(
+            out.text.find("#" + std::to_string(levels * levels * levels - 1) + ";2;100;100;100"),
+            std::string::npos);
         EXPECT_EQ(out.text.find("#" + std::to_string(levels * levels * levels) + ";"),
                   std::string::npos);
         hosts::ModelTerminal terminal(hosts::ModelKind::sixel, 5, 2, 8, 8);
@@ -114,7 +115,7 @@ TEST(SixelGraphics, runs_of_a_sixel_are_repeated_and_blank_columns_before_a_colo
             rgb[(y * 100 + x) * 3] = 255;
     StringOutput out;
     pc::sixel_show_image(out, rgb.data(), 100, 6, 256);
-    EXPECT_NE(out.text.find("#0!60~"), std::string::npos) << out.text; // black, then...
+    EXPECT_NE(out.text.find("#0!60~"), std::string::npos) << out.text;  // black, then...
     EXPECT_NE(out.text.find("$#1!60?!40~"), std::string::npos) << out.text;
 }
 
@@ -127,4 +128,4 @@ TEST(SixelGraphics, nothing_is_sent_for_an_empty_or_too_wide_picture) {
     EXPECT_EQ(out.text, "");
 }
 
-} // namespace
+}  // namespace
