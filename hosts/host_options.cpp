@@ -21,6 +21,14 @@ bool parse_display(const std::string& value, Display* out) {
     return true;
 }
 
+bool parse_graphics(const std::string& value, GraphicsChoice* out) {
+    if (value == "kitty") *out = GraphicsChoice::kitty;
+    else if (value == "sixel") *out = GraphicsChoice::sixel;
+    else if (value == "blocks") *out = GraphicsChoice::blocks;
+    else return false;
+    return true;
+}
+
 bool parse_memory(const std::string& value, unsigned* out) {
     if (value.empty() || value.size() > 4 ||
         value.find_first_not_of("0123456789") != std::string::npos)
@@ -46,8 +54,8 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
         (name == "--help" ? o->help : o->version) = true;
         return true;
     }
-    static const char* const valued[] = {"--display",    "--adapter", "--memory", "--keys",
-                                         "--screenshot", "--trace",   "--fault"};
+    static const char* const valued[] = {"--display", "--graphics",   "--adapter", "--memory",
+                                         "--keys",    "--screenshot", "--trace",   "--fault"};
     bool known = false;
     for (const char* v : valued) known = known || name == v;
     if (!known) {
@@ -61,6 +69,11 @@ bool parse_option(const std::string& word, HostOptions* o, std::string* error) {
     if (name == "--display") {
         if (!parse_display(value, &o->display)) {
             *error = "--display must be window, terminal or headless, not \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "--graphics") {
+        if (!parse_graphics(value, &o->graphics)) {
+            *error = "--graphics must be kitty, sixel or blocks, not \"" + value + "\"";
             return false;
         }
     } else if (name == "--adapter") {
@@ -165,6 +178,11 @@ void print_host_help(FILE* out, const char* name) {
                  "                     where the screen is shown (default: a window when a\n"
                  "                     graphical display is available, else the terminal when\n"
                  "                     standard input and output are terminals, else headless)\n"
+                 "  --graphics=kitty|sixel|blocks\n"
+                 "                     how the terminal shows graphics screens: at full\n"
+                 "                     resolution through kitty's graphics protocol or sixel,\n"
+                 "                     or in half-block cells (default: what the terminal\n"
+                 "                     answers it can show)\n"
                  "  --adapter=vga|ega|cga|hercules\n"
                  "                     the display adapter (default vga)\n"
                  "  --memory=KB        conventional memory free for the program (default 512,\n"

@@ -15,8 +15,13 @@ namespace pc {
 
 enum class Display { automatic, window, terminal, headless };
 
+// How the terminal shows graphics screens: what it answers it can show, or
+// kitty's graphics protocol, sixel or half-block cells as chosen.
+enum class GraphicsChoice { automatic, kitty, sixel, blocks };
+
 struct HostOptions {
     Display display = Display::automatic;
+    GraphicsChoice graphics = GraphicsChoice::automatic;
     MachineConfig machine;
     KeyScript keys;
     std::string screenshot;            // file name or pattern with %d; empty: none

@@ -68,6 +68,8 @@ TEST(HostOptions, bad_options_are_refused_with_a_reason) {
         {"--displya=headless"},
         {"--display=tv"},
         {"--display"},
+        {"--graphics=iterm"},
+        {"--graphics="},
         {"--adapter=mda"},
         {"--memory=abc"},
         {"--memory=641"},
@@ -94,6 +96,13 @@ TEST(HostOptions, a_fault_plan_goes_to_the_machine) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(pc::fault_plan_text(p.options.machine.faults), "write:3:full,open:1:device");
     EXPECT_TRUE(parse({}).options.machine.faults.empty());
+}
+
+TEST(HostOptions, the_terminals_graphics_are_what_it_answers_unless_chosen) {
+    EXPECT_EQ(parse({}).options.graphics, pc::GraphicsChoice::automatic);
+    EXPECT_EQ(parse({"--graphics=kitty"}).options.graphics, pc::GraphicsChoice::kitty);
+    EXPECT_EQ(parse({"--graphics=sixel"}).options.graphics, pc::GraphicsChoice::sixel);
+    EXPECT_EQ(parse({"--graphics=blocks", "x"}).options.graphics, pc::GraphicsChoice::blocks);
 }
 
 TEST(HostOptions, the_memory_may_be_anything_from_none_to_640_kb) {

@@ -13,6 +13,7 @@
 #include "hosts/session.h"
 #include "hosts/terminal_host.h"
 #include "hosts/window_host.h"
+#include "hosts/window_title.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #ifdef __EMSCRIPTEN__
@@ -27,7 +28,8 @@ namespace {
 // up (no display to show a window on, a terminal that cannot show the
 // screen) gives way to the next one the automatic choice would take, saying
 // why; a window asked for by name is not replaced: nullptr, the reason said.
-std::unique_ptr<Host> make_host(Display display, bool window_asked_for, const char* name) {
+std::unique_ptr<Host> make_host(Display display, const HostOptions& options, const char* name) {
+    const bool window_asked_for = options.display == Display::window;
 #ifdef __EMSCRIPTEN__
     // In a web page the page's canvas is the one display.
     (void)display;
@@ -36,7 +38,9 @@ std::unique_ptr<Host> make_host(Display display, bool window_asked_for, const ch
 #endif
     std::string why;
     if (display == Display::window) {
-        if (std::unique_ptr<Host> h = make_window_host(name, &why)) return h;
+        if (std::unique_ptr<Host> h =
+                make_window_host(name, window_title(name, options.args.data()), &why))
+            return h;
         if (window_asked_for) {
             std::fprintf(stderr, "%s: %s\n", name, why.c_str());
             return nullptr;
@@ -46,7 +50,7 @@ std::unique_ptr<Host> make_host(Display display, bool window_asked_for, const ch
                      display == Display::terminal ? "in the terminal" : "headless");
     }
     if (display == Display::terminal) {
-        if (std::unique_ptr<Host> h = make_terminal_host(name, &why)) return h;
+        if (std::unique_ptr<Host> h = make_terminal_host(name, options.graphics, &why)) return h;
         std::fprintf(stderr, "%s: %s; running headless\n", name, why.c_str());
     }
     return std::make_unique<HeadlessHost>(name);
@@ -115,7 +119,7 @@ int run_program(int argc, char** argv, ProgramMain program, const char* name) {
     // format program starts after it.
     machine_reset(options.machine);
     closing_begin(name);
-    std::unique_ptr<Host> h = make_host(display, options.display == Display::window, name);
+    std::unique_ptr<Host> h = make_host(display, options, name);
     if (h == nullptr) {
         closing_end();
         trace("exit 2");

@@ -22,6 +22,8 @@
 #include <iterator>
 
 #include "hosts/closing.h"
+#include "hosts/terminal_answers.h"
+#include "hosts/terminal_host_graphics.h"
 #include "hosts/terminal_host_keys.h"
 #include "hosts/terminal_host_paint.h"
 #include "hosts/terminfo.h"
@@ -34,6 +36,10 @@ namespace {
 // While the program paints, the terminal is brought up to date at most this
 // often: a terminal takes its output more slowly than a window.
 constexpr long paint_interval_ms = 40;
+// How long the terminal has to answer the questions about its pictures; a
+// terminal answers at once, so this is only waited for by one that never
+// answers the device attributes.
+constexpr long answer_wait_ms = 300;
 constexpr long poll_interval_ms = 4;
 constexpr unsigned longest_tone_ms = 2000;
 // Console output held back while the screen is shown; past this it is cut.
@@ -44,6 +50,9 @@ constexpr char enter_plain[] = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char leave_alternate[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // Without an alternate screen (the Linux console) the picture is cleared away.
 constexpr char leave_plain[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[2J\x1b[H";
+
+// kitty's pictures are deleted before the terminal is given back.
+constexpr char leave_kitty[] = "\x1b_Ga=d,d=A,q=2;\x1b\\";
 
 // The terminal's own signals, each with a handler of its own: a stop, the
 // continuation, a new size. The signals that end a run are hosts/closing.h's.
@@ -57,6 +66,7 @@ struct Terminal {
     int out;
     termios saved;
     bool alternate;                   // the terminal has an alternate screen
+    bool kitty;                       // kitty's pictures may be on the screen
     volatile sig_atomic_t owned;      // raw mode and the host's screen are on
     volatile sig_atomic_t resized;
     volatile sig_atomic_t continued;  // back from a stop: take the terminal again
@@ -106,6 +116,7 @@ void wake_up() {
 void give_back_now() {
     if (!terminal.owned) return;
     terminal.owned = 0;
+    if (terminal.kitty) write_all(terminal.out, leave_kitty, std::strlen(leave_kitty));
     const char* leave = terminal.alternate ? leave_alternate : leave_plain;
     write_all(terminal.out, leave, std::strlen(leave));
     tcsetattr(terminal.in, TCSADRAIN, &terminal.saved);
@@ -169,21 +180,32 @@ void uninstall_all() {
     }
 }
 
-void terminal_size(unsigned* columns, unsigned* rows) {
+// The terminal's cells, and its text area in pixels where the window
+// system tells them (0 x 0 where not).
+void terminal_size(unsigned* columns, unsigned* rows, unsigned* width = nullptr,
+                   unsigned* height = nullptr) {
     winsize w{};
-    if (ioctl(terminal.out, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0) {
-        *columns = w.ws_col;
-        *rows = w.ws_row;
-    } else {
-        *columns = 80;
-        *rows = 24;
-    }
+    bool known = ioctl(terminal.out, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0;
+    bool pixels = known && w.ws_xpixel > 0 && w.ws_ypixel > 0;
+    *columns = known ? w.ws_col : 80;
+    *rows = known ? w.ws_row : 24;
+    if (width != nullptr) *width = pixels ? w.ws_xpixel : 0;
+    if (height != nullptr) *height = pixels ? w.ws_ypixel : 0;
 }
+
+// The terminal's output as the encoders write it, for the questions.
+class DirectOutput : public TermOutput {
+  protected:
+    void put_bytes(const char* bytes, size_t count) override {
+        write_all(terminal.out, bytes, count);
+    }
+};
 
 class TerminalHost : public Host {
   public:
-    TerminalHost(const char* name, ColourDepth depth)
-        : name_(name), depth_(depth), input_(escape_wait_from(std::getenv("ESCDELAY"))) {}
+    TerminalHost(const char* name, ColourDepth depth, GraphicsChoice graphics)
+        : name_(name), depth_(depth), choice_(graphics),
+          input_(escape_wait_from(std::getenv("ESCDELAY"))) {}
     ~TerminalHost() override { give_back(); }
 
     void start() override;
@@ -198,6 +220,10 @@ class TerminalHost : public Host {
   private:
     void take();
     void give_back();
+    void ask_about_pictures();
+    void read_answers(long until_ms, unsigned attributes);
+    void size_pictures(bool ask_area);
+    void clear_for_cells();
     void paint();
     void paint_if_due(bool now);
     void follow_signals();
@@ -206,6 +232,11 @@ class TerminalHost : public Host {
 
     const char* name_;
     ColourDepth depth_;
+    GraphicsChoice choice_;
+    TermGraphics graphics_ = TermGraphics::blocks;
+    bool asked_ = false;
+    TerminalAnswers answers_;
+    PictureTerminal picture_terminal_;
     bool taken_ = false;
     Frame frame_;
     uint16_t cells_[25][80] = {};
@@ -246,7 +277,100 @@ void TerminalHost::take() {
     unsigned columns, rows;
     terminal_size(&columns, &rows);
     painter_reset(columns, rows, depth_, terminal_write);
+    if (!asked_) ask_about_pictures();
+    size_pictures(false);
     shown_generation_ = ~uint64_t(0);
+}
+
+// ---- What the terminal shows -------------------------------------------------------
+
+// Reads the terminal's answers until the device attributes have been
+// answered the given number of times or the time is up; keys typed
+// meanwhile stay for the program.
+void TerminalHost::read_answers(long until_ms, unsigned attributes) {
+    for (;;) {
+        input_.take_answers(now_ms() < until_ms, &answers_);
+        long left = until_ms - now_ms();
+        if (answers_.attributes_seen >= attributes || left <= 0 || input_.space_left() == 0)
+            return;
+        pollfd p{terminal.in, POLLIN, 0};
+        int n = ::poll(&p, 1, int(left));
+        if (n < 0 && errno != EINTR) return;
+        if (n <= 0) continue;
+        if ((p.revents & POLLIN) == 0) return; // the terminal hung up
+        ssize_t r = read(terminal.in, input_.space(), input_.space_left());
+        if (r <= 0) return;
+        input_.added(size_t(r), now_ms());
+    }
+}
+
+// Asks the terminal what pictures it shows, unless --graphics chose: kitty's
+// query and the device attributes (sixel), then for sixel its colour
+// registers and largest picture; the text area's pixels too where the window
+// system does not tell them. The environment only chooses which questions.
+void TerminalHost::ask_about_pictures() {
+    asked_ = true;
+    unsigned columns, rows, width, height;
+    terminal_size(&columns, &rows, &width, &height);
+    DirectOutput out;
+    GraphicsQuestions q;
+    if (choice_ == GraphicsChoice::automatic) {
+        TerminalEnvironment e;
+        e.term = std::getenv("TERM");
+        e.tmux = std::getenv("TMUX");
+        e.sty = std::getenv("STY");
+        e.pixel_size_known = width > 0 && height > 0;
+        q = graphics_questions_for(e);
+    } else if (choice_ != GraphicsChoice::blocks) {
+        // The attributes close the questions asked.
+        q.attributes = true;
+        q.area = width == 0 || height == 0;
+    }
+    if (!q.attributes) return;
+    long until = now_ms() + answer_wait_ms;
+    unsigned closing = 1;
+    if (choice_ == GraphicsChoice::sixel) {
+        q.attributes = false;
+        put_graphics_questions(out, q);
+        put_sixel_questions(out);
+    } else {
+        put_graphics_questions(out, q);
+        if (choice_ == GraphicsChoice::automatic) {
+            read_answers(until, closing);
+            if (graphics_from_answers(answers_) == TermGraphics::sixel) {
+                put_sixel_questions(out);
+                closing = answers_.attributes_seen + 1;
+            }
+        }
+    }
+    read_answers(until, closing);
+}
+
+// The pictures' terminal: its kind, cells and pixels. Where the window
+// system gives no pixel size, the terminal's answer to CSI 14 t does; after
+// a resize it is asked again and its answer, read among the keys, sizes the
+// pictures anew.
+void TerminalHost::size_pictures(bool ask_area) {
+    switch (choice_) {
+    case GraphicsChoice::automatic: graphics_ = graphics_from_answers(answers_); break;
+    case GraphicsChoice::kitty: graphics_ = TermGraphics::kitty; break;
+    case GraphicsChoice::sixel: graphics_ = TermGraphics::sixel; break;
+    case GraphicsChoice::blocks: graphics_ = TermGraphics::blocks; break;
+    }
+    terminal.kitty = graphics_ == TermGraphics::kitty;
+    PictureTerminal t;
+    t.graphics = graphics_;
+    terminal_size(&t.columns, &t.rows, &t.width, &t.height);
+    if (t.width == 0 || t.height == 0) {
+        if (ask_area && graphics_ != TermGraphics::blocks) terminal_write("\x1b[14t", 5);
+        t.width = answers_.area_width;
+        t.height = answers_.area_height;
+    }
+    if (answers_.registers != 0) t.registers = std::min(answers_.registers, sixel_register_limit);
+    t.largest_width = answers_.largest_width;
+    t.largest_height = answers_.largest_height;
+    picture_terminal_ = t;
+    pictures_reset(t, terminal_write);
 }
 
 void TerminalHost::give_back() {
@@ -295,17 +419,34 @@ void TerminalHost::console(char ch) {
 
 // ---- Drawing ---------------------------------------------------------------------
 
+// Between a picture and cells the screen is cleared and every cell written
+// again.
+void TerminalHost::clear_for_cells() {
+    remove_picture();
+    terminal_write("\x1b[0m\x1b[2J", 8);
+    painter_invalidate();
+}
+
+// Text screens are text; graphics screens a picture where the terminal
+// shows pixels, else half-block cells.
 void TerminalHost::paint() {
     if (!terminal.owned) return;
     shown_generation_ = video_generation();
     last_paint_ = now_ms();
     if (screen_is_text()) {
+        if (picture_shown()) clear_for_cells();
         text_cells(cells_);
         paint_text_screen(cells_, screen_is_monochrome());
-    } else {
-        render_frame(&frame_);
-        paint_graphics_screen(frame_);
+        return;
     }
+    render_frame(&frame_);
+    if (graphics_ != TermGraphics::blocks &&
+        picture_place(frame_.width, frame_.height, picture_terminal_).width != 0) {
+        if (!picture_shown()) clear_for_cells();
+        if (paint_picture(frame_)) return;
+    }
+    if (picture_shown()) clear_for_cells();
+    paint_graphics_screen(frame_);
 }
 
 void TerminalHost::paint_if_due(bool now) {
@@ -327,7 +468,9 @@ void TerminalHost::follow_signals() {
         terminal.resized = 0;
         unsigned columns, rows;
         terminal_size(&columns, &rows);
+        remove_picture();
         painter_reset(columns, rows, depth_, terminal_write);
+        size_pictures(true);
         terminal_write("\x1b[0m\x1b[2J", 8);
         paint();
     }
@@ -336,12 +479,21 @@ void TerminalHost::follow_signals() {
 // ---- Keys ------------------------------------------------------------------------
 
 // Every key the bytes read so far complete goes into the keyboard queue, a
-// whole burst at once; the start of a sequence stays for the next read.
+// whole burst at once; the start of a sequence stays for the next read. The
+// terminal's answers among them are taken out: a text area's size told
+// after a resize sizes the pictures.
 void TerminalHost::decode_input() {
     long now = now_ms();
     Key key;
-    while (input_.next_key(now, &key))
+    unsigned area_width = answers_.area_width, area_height = answers_.area_height;
+    while (input_.next_key(now, &key, &answers_))
         if (!closing()) key_push(key);
+    if (answers_.area_width != area_width || answers_.area_height != area_height) {
+        remove_picture();
+        size_pictures(false);
+        clear_for_cells();
+        shown_generation_ = ~uint64_t(0);
+    }
 }
 
 // Waits up to timeout_ms (-1: as long as it takes) for input or a signal,
@@ -367,8 +519,16 @@ void TerminalHost::read_input(int timeout_ms) {
     if (input_gone_) closing_request();
 }
 
+// Keys typed ahead are taken first: while the program has keys to work
+// through, the screen is not brought up to date, so a page of keys does not
+// wait for the pictures between them.
 void TerminalHost::wait_for_key() {
     follow_signals();
+    if (!closing()) {
+        read_input(0);
+        decode_input();
+        if (key_available()) return;
+    }
     paint_if_due(true);
     while (!key_available() && !closing()) {
         // Until a sequence begun is decided, else as long as it takes.
@@ -403,7 +563,8 @@ void TerminalHost::tone(unsigned, unsigned milliseconds) {
 
 } // namespace
 
-std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error) {
+std::unique_ptr<Host> make_terminal_host(const char* name, GraphicsChoice graphics,
+                                         std::string* error) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         *error = "the terminal display needs standard input and output on a terminal";
         return nullptr;
@@ -419,9 +580,10 @@ std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error) {
     }
     terminal.alternate = std::strcmp(term, "linux") != 0;
     terminal.owned = 0;
+    terminal.kitty = false;
     terminal.installed = 0;
     ColourDepth depth = colour_depth_from(term, std::getenv("COLORTERM"), abilities.colours);
-    return std::make_unique<TerminalHost>(name, depth);
+    return std::make_unique<TerminalHost>(name, depth, graphics);
 }
 
 } // namespace pc

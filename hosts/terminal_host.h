@@ -8,13 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "hosts/host_options.h"
 #include "pc/host.h"
 
 namespace pc {
 
 // Takes over the terminal on standard input and output for the program
-// called name. nullptr, with the reason in *error, when they are not a
-// terminal.
-std::unique_ptr<Host> make_terminal_host(const char* name, std::string* error);
+// called name. Graphics screens are shown as the terminal answers it can
+// show them, or as chosen (--graphics). nullptr, with the reason in *error,
+// when they are not a terminal.
+std::unique_ptr<Host> make_terminal_host(const char* name, GraphicsChoice graphics,
+                                         std::string* error);
 
 } // namespace pc

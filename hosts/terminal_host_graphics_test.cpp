@@ -4,9 +4,16 @@
 #include "hosts/terminal_host_graphics.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "hosts/hosts_test_support.h"
 #include "hosts/terminal_model_for_tests.h"
 
 namespace {
@@ -260,5 +267,518 @@ TEST(PicturePaintDown, a_terminal_without_pixels_gets_no_picture) {
     EXPECT_FALSE(pc::paint_picture(test_frame(320, 200, 0)));
     EXPECT_EQ(written, "");
 }
+
+}  // namespace
+
+// ---- nxview in the terminal host, on a pseudo-terminal the test answers as ----
+
+namespace {
+
+using namespace hosts;
+
+// A pseudo-terminal of the given cells and pixels, its other side read by a
+// thread of the test that feeds a model terminal and writes its answers
+// back, as a terminal would.
+class PtyTerminal {
+  public:
+    struct Shape {
+        ModelKind kind;
+        unsigned columns, rows, cell_width, cell_height;
+        bool pixels_told;  // the window system gives the pixel size (TIOCGWINSZ)
+    };
+
+    explicit PtyTerminal(const Shape& shape)
+        : shape_(shape),
+          model_(shape.kind, shape.columns, shape.rows, shape.cell_width, shape.cell_height) {}
+
+    ~PtyTerminal() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            wait_exit(pid_, 10);
+        }
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+    }
+
+    // Starts the program with the arguments on the terminal's other side,
+    // its standard error in err_path.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& cwd, const std::string& err_path) {
+        winsize w{};
+        w.ws_col = uint16_t(shape_.columns);
+        w.ws_row = uint16_t(shape_.rows);
+        if (shape_.pixels_told) {
+            w.ws_xpixel = uint16_t(shape_.columns * shape_.cell_width);
+            w.ws_ypixel = uint16_t(shape_.rows * shape_.cell_height);
+        }
+        int slave = -1;
+        char name[256];
+        if (openpty(&master_, &slave, name, nullptr, &w) != 0) return false;
+        close(slave);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        // A session of its own, whose controlling terminal is the pty.
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, name, O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        std::vector<std::string> words = argv, env_words = env;
+        std::vector<char*> args, envp;
+        for (std::string& a : words)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : env_words)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        int started = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        if (started != 0) {
+            pid_ = -1;
+            return false;
+        }
+        reader_ = std::thread([this] { read_loop(); });
+        return true;
+    }
+
+    // Keys typed, all at once.
+    void type(const std::string& bytes) {
+        std::lock_guard<std::mutex> hold(write_lock_);
+        write_all(bytes);
+    }
+
+    pc::Frame picture() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return model_.picture();
+    }
+    size_t bytes() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return model_.bytes_fed();
+    }
+    template <typename F> auto with_model(F f) {
+        std::lock_guard<std::mutex> hold(lock_);
+        return f(model_);
+    }
+
+    pid_t pid() const { return pid_; }
+    int wait_end(double seconds) {
+        int status = wait_exit(pid_, seconds);
+        pid_ = -1;
+        return status;
+    }
+
+  private:
+    void write_all(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n > 0)
+                done += size_t(n);
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                return;
+        }
+    }
+
+    void read_loop() {
+        char buffer[65536];
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                // The program's side is closed: nothing more to read.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            std::string replies;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                model_.feed(buffer, size_t(n));
+                replies = model_.take_replies();
+            }
+            if (!replies.empty()) {
+                std::lock_guard<std::mutex> hold(write_lock_);
+                write_all(replies);
+            }
+        }
+    }
+
+    Shape shape_;
+    ModelTerminal model_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::thread reader_;
+    std::mutex lock_, write_lock_;
+    std::atomic<bool> stop_{false};
+};
+
+class TerminalPictures : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/terminal_pictures_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        terminal_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::vector<std::string> env() const {
+        return environment_with({{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}},
+                                {"TMUX", "TMUX_PANE", "STY", "COLORTERM", "KITTY_WINDOW_ID",
+                                 "TERM_PROGRAM", "DISPLAY", "WAYLAND_DISPLAY"});
+    }
+
+    std::string program(const char* name) const { return std::string(NX_BIN_DIR) + "/" + name; }
+
+    // A capture made with scrcap from an indexed picture with fine detail.
+    std::string make_capture(const char* name, int screen_type, unsigned width, unsigned height,
+                             unsigned colours) {
+        std::vector<uint8_t> pixels(size_t(width) * height);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                pixels[size_t(y) * width + x] =
+                    uint8_t(((x ^ y) + (x / 16) * 3 + (y / 10)) % colours);
+        std::vector<uint8_t> palette;
+        for (unsigned i = 0; i < colours; ++i) {
+            palette.push_back(uint8_t(i * 37 % 256));
+            palette.push_back(uint8_t(255 - i * 11 % 256));
+            palette.push_back(uint8_t(i * 91 % 256));
+        }
+        std::string png = dir_ + "/" + name + ".png", scr = dir_ + "/" + name + ".scr";
+        EXPECT_TRUE(write_indexed_png(png, width, height, pixels, palette));
+        EXPECT_EQ(run_tool({program("scrcap"), "--image=" + png,
+                            "--screen-type=" + std::to_string(screen_type), scr},
+                           env(), nullptr, dir_),
+                  0);
+        return scr;
+    }
+
+    // A two-page fax of diagonal lines, squares and rules.
+    std::string make_fax() {
+        const unsigned width = 1728, height = 2200;
+        std::string pbm = "P4\n1728 2200\n";
+        std::string rows(size_t(width / 8) * height, '\0');
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x)
+                if ((x / 24 + y / 24) % 7 == 0 || x % 97 < 2 || (x + y) % 151 < 3)
+                    rows[size_t(y) * (width / 8) + x / 8] |= char(0x80 >> (x % 8));
+        std::ofstream(dir_ + "/page.pbm", std::ios::binary) << pbm << rows;
+        std::string dcx = dir_ + "/fax.dcx";
+        EXPECT_EQ(run_tool({program("dcxmake"), dcx, dir_ + "/page.pbm", dir_ + "/page.pbm"}, env(),
+                           nullptr, dir_),
+                  0);
+        return dcx;
+    }
+
+    // The headless screenshot of the same run.
+    pc::Frame screenshot(std::vector<std::string> args, const std::string& keys) {
+        std::string shot = dir_ + "/headless.png";
+        std::vector<std::string> argv{program("nxview"), "--display=headless", "--keys=" + keys,
+                                      "--screenshot=" + shot};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_EQ(run_tool(argv, env(), nullptr, dir_), 0);
+        RgbImage frame;
+        EXPECT_TRUE(read_png_rgb(shot, &frame));
+        return frame;
+    }
+
+    void start(const PtyTerminal::Shape& shape, std::vector<std::string> args,
+               const char* name = "nxview") {
+        terminal_ = std::make_unique<PtyTerminal>(shape);
+        std::vector<std::string> argv{program(name), "--display=terminal",
+                                      "--trace=" + trace_path()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ASSERT_TRUE(terminal_->start(argv, env(), dir_, dir_ + "/err.txt"));
+    }
+
+    std::string trace_path() const { return dir_ + "/trace.txt"; }
+    unsigned count_in_trace(const std::string& what) const {
+        std::string t = read_file(trace_path());
+        unsigned n = 0;
+        for (size_t at = t.find(what); at != std::string::npos; at = t.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    bool waits_for_key(unsigned waits) const {
+        return wait_until([&] { return count_in_trace("key wait") >= waits; }, 30);
+    }
+    // The terminal's output has been still for a while.
+    bool settled() {
+        size_t before = terminal_->bytes();
+        return wait_until(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                size_t now = terminal_->bytes();
+                bool still = now == before;
+                before = now;
+                return still;
+            },
+            30);
+    }
+
+    std::string dir_;
+    std::unique_ptr<PtyTerminal> terminal_;
+};
+
+// The screenshot as the picture shows it: width x height, each pixel the
+// average of the screenshot's pixels it stands for, [x * W / width, (x + 1)
+// * W / width) and at least one, likewise for rows; under sixel at the
+// precision of percentages.
+pc::Frame scaled(const pc::Frame& shot, unsigned width, unsigned height, bool sixel) {
+    pc::Frame f;
+    f.width = width;
+    f.height = height;
+    f.rgb.resize(size_t(width) * height * 3);
+    auto span = [](unsigned i, unsigned source, unsigned size, unsigned* first, unsigned* end) {
+        *first = i * source / size;
+        *end = std::min(source, std::max(*first + 1, (i + 1) * source / size));
+    };
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            unsigned x0, x1, y0, y1;
+            span(x, shot.width, width, &x0, &x1);
+            span(y, shot.height, height, &y0, &y1);
+            for (unsigned k = 0; k < 3; ++k) {
+                unsigned sum = 0;
+                for (unsigned sy = y0; sy < y1; ++sy)
+                    for (unsigned sx = x0; sx < x1; ++sx)
+                        sum += shot.rgb[(size_t(sy) * shot.width + sx) * 3 + k];
+                unsigned v = sum / ((x1 - x0) * (y1 - y0));
+                if (sixel) v = ((v * 100 + 127) / 255 * 255 + 50) / 100;
+                f.rgb[(size_t(y) * width + x) * 3 + k] = uint8_t(v);
+            }
+        }
+    return f;
+}
+
+// How many pixels of the terminal's picture differ from the expected one at
+// (left, top), counting every pixel outside it that is not black.
+unsigned differing(const pc::Frame& seen, const pc::Frame& want, unsigned left, unsigned top) {
+    unsigned differ = 0;
+    for (unsigned y = 0; y < seen.height; ++y)
+        for (unsigned x = 0; x < seen.width; ++x) {
+            const uint8_t* s = seen.rgb.data() + (size_t(y) * seen.width + x) * 3;
+            bool inside = x >= left && x < left + want.width && y >= top && y < top + want.height;
+            if (!inside) {
+                differ += (s[0] | s[1] | s[2]) != 0;
+                continue;
+            }
+            const uint8_t* w = want.rgb.data() + (size_t(y - top) * want.width + x - left) * 3;
+            differ += std::memcmp(s, w, 3) != 0;
+        }
+    return differ;
+}
+
+struct PictureCase {
+    const char* name;
+    PtyTerminal::Shape shape;
+    int screen_type;
+    unsigned width, height, colours;
+    const char* adapter;
+    unsigned column, row, picture_width, picture_height;
+};
+
+TEST_F(TerminalPictures,
+       a_graphics_screen_is_the_screenshot_at_full_resolution_in_kitty_and_sixel) {
+    const PictureCase cases[] = {
+        // 1280 x 800 holds 320 x 240 three times; the picture centred on cells.
+        {"kitty",
+         {ModelKind::kitty, 160, 50, 8, 16, true},
+         11,
+         320,
+         200,
+         256,
+         "--adapter=vga",
+         20,
+         2,
+         960,
+         720},
+        // sixel keeps off the last row.
+        {"sixel",
+         {ModelKind::sixel, 160, 50, 8, 16, true},
+         11,
+         320,
+         200,
+         256,
+         "--adapter=vga",
+         20,
+         1,
+         960,
+         720},
+        // Pixels told by CSI 14 t; 640 x 384 is smaller than 640 x 480: down to 512 x 384.
+        {"kitty told by 14t",
+         {ModelKind::kitty, 80, 24, 8, 16, false},
+         5,
+         640,
+         350,
+         16,
+         "--adapter=ega",
+         8,
+         0,
+         512,
+         384},
+        // Hercules once, in bands of three rows of 20 pixels.
+        {"sixel hercules",
+         {ModelKind::sixel, 100, 40, 10, 20, true},
+         3,
+         720,
+         348,
+         2,
+         "--adapter=hercules",
+         14,
+         5,
+         720,
+         540},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scr = make_capture(c.name, c.screen_type, c.width, c.height, c.colours);
+        pc::Frame shot = screenshot({c.adapter, scr}, "");
+        ASSERT_EQ(shot.width, c.width);
+        bool sixel = c.shape.kind == ModelKind::sixel;
+        pc::Frame want = scaled(shot, c.picture_width, c.picture_height, sixel);
+
+        start(c.shape, {c.adapter, scr});
+        ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+        unsigned left = c.column * c.shape.cell_width, top = c.row * c.shape.cell_height;
+        unsigned differ = ~0u;
+        wait_until([&] { return (differ = differing(terminal_->picture(), want, left, top)) == 0; },
+                   30);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(terminal_->with_model([](ModelTerminal& m) { return m.faults(); }), "");
+        unsigned sent = terminal_->with_model(
+            [&](ModelTerminal& m) { return sixel ? m.sixel_pictures() : m.kitty_images_placed(); });
+        EXPECT_GT(sent, 1u) << "the picture in bands";
+        terminal_->type("\x1b");
+        EXPECT_EQ(terminal_->wait_end(20), 0);
+        terminal_.reset();
+        fs::remove(trace_path());
+    }
+}
+
+TEST_F(TerminalPictures, a_terminal_that_answers_neither_gets_half_blocks) {
+    std::string scr = make_capture("plain", 11, 320, 200, 256);
+    start({ModelKind::plain, 100, 30, 8, 16, true}, {scr});
+    ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return terminal_->with_model([](ModelTerminal& m) { return m.cells_with(U'\u2580'); }) >
+                   1000;
+        },
+        20));
+    terminal_->with_model([](ModelTerminal& m) {
+        EXPECT_EQ(m.sixel_pictures(), 0u);
+        EXPECT_EQ(m.kitty_commands(), 1u);  // the question alone
+        EXPECT_GE(m.queries_answered(), 1u);
+    });
+    terminal_->type("\x1b");
+    EXPECT_EQ(terminal_->wait_end(20), 0);
+}
+
+TEST_F(TerminalPictures, text_screens_stay_text_in_a_terminal_that_shows_pictures) {
+    start({ModelKind::kitty, 100, 30, 8, 16, true}, {}, "hotkey");
+    ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+    ASSERT_TRUE(settled());
+    terminal_->with_model([](ModelTerminal& m) {
+        EXPECT_EQ(m.kitty_images_placed(), 0u);
+        EXPECT_EQ(m.kitty_commands(), 1u);       // the question alone
+        EXPECT_EQ(m.cells_with(U'\u2554'), 1u);  // the menu's double frame, as text
+    });
+    terminal_->type("\x1b");
+    EXPECT_EQ(terminal_->wait_end(20), 0);
+}
+
+std::string repeated(const char* key, unsigned times) {
+    std::string s;
+    for (unsigned i = 0; i < times; ++i)
+        s += key;
+    return s;
+}
+
+class TypedAhead : public TerminalPictures, public testing::WithParamInterface<ModelKind> {};
+
+TEST_P(TypedAhead, every_key_of_a_page_typed_ahead_arrives_and_an_unchanged_screen_costs_no_bytes) {
+    ModelKind kind = GetParam();
+    bool sixel = kind == ModelKind::sixel;
+    std::string dcx = make_fax();
+    pc::Frame shot = screenshot({dcx}, "Left*20,Home*10,Down*30");
+    ASSERT_EQ(shot.width, 640u);
+    // 1280 x 800 (sixel: 779 rows) holds 640 x 480 once, centred.
+    pc::Frame want = scaled(shot, 640, 480, sixel);
+    unsigned left = 40 * 8, top = (sixel ? 149 : 160) / 16 * 16;
+
+    start({kind, 160, 50, 8, 16, true}, {dcx});
+    ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+    ASSERT_TRUE(settled());
+    auto delivered = [&] { return count_in_trace("key delivered"); };
+    auto waits = [&] { return count_in_trace("key wait"); };
+    unsigned tones = count_in_trace("tone");
+
+    // Left at the left edge and Home at the top: thirty keys at once, each
+    // painting the view again as it was.
+    size_t before = terminal_->bytes();
+    terminal_->type(repeated("\x1b[D", 20) + repeated("\x1b[H", 10));
+    ASSERT_TRUE(wait_until([&] { return delivered() == 30 && waits() >= 31; }, 30))
+        << delivered() << " keys delivered\n"
+        << read_file(trace_path());
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(count_in_trace("tone"), tones) << "a tone rings the terminal's bell";
+    EXPECT_EQ(terminal_->bytes() - before, 0u);
+
+    // A page of Down keys at once: every one scrolls.
+    terminal_->type(repeated("\x1b[B", 30));
+    ASSERT_TRUE(wait_until([&] { return delivered() == 60 && waits() >= 61; }, 30))
+        << delivered() << " keys delivered";
+    unsigned differ = ~0u;
+    wait_until([&] { return (differ = differing(terminal_->picture(), want, left, top)) == 0; },
+               30);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(count_in_trace("key dropped"), 0u);
+    EXPECT_EQ(terminal_->with_model([](ModelTerminal& m) { return m.faults(); }), "");
+    terminal_->type("\x1b");
+    EXPECT_EQ(terminal_->wait_end(20), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, TypedAhead, testing::Values(ModelKind::kitty, ModelKind::sixel),
+                         [](const auto& info) {
+                             return info.param == ModelKind::kitty ? "kitty" : "sixel";
+                         });
+
+class IdleInTerminal : public TerminalPictures, public testing::WithParamInterface<ModelKind> {};
+
+TEST_P(IdleInTerminal, a_program_waiting_for_a_key_under_pictures_or_half_blocks_uses_no_cpu) {
+    ModelKind kind = GetParam();
+    std::string scr = make_capture("idle", 11, 320, 200, 256);
+    start({kind, 160, 50, 8, 16, true}, {scr});
+    ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+    ASSERT_TRUE(settled());
+    CpuWhileWaiting m = measure_idle_cpu(terminal_->pid());
+    ASSERT_GE(m.cpu_us, 0);
+    const char* name = kind == ModelKind::kitty   ? "kitty"
+                       : kind == ModelKind::sixel ? "sixel"
+                                                  : "half-blocks";
+    std::printf("terminal host, %s: %.3f ms of CPU over %.0f s waiting for a key (%.4f%% of "
+                "one core)\n",
+                name, m.cpu_us / 1000.0, m.seconds, m.percent());
+    EXPECT_LT(m.percent(), 1.0);
+    terminal_->type("\x1b");
+    EXPECT_EQ(terminal_->wait_end(20), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, IdleInTerminal,
+                         testing::Values(ModelKind::kitty, ModelKind::sixel, ModelKind::plain),
+                         [](const auto& info) {
+                             return info.param == ModelKind::kitty   ? "kitty"
+                                    : info.param == ModelKind::sixel ? "sixel"
+                                                                     : "blocks";
+                         });
 
 }  // namespace

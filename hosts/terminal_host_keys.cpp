@@ -334,12 +334,22 @@ void TerminalInput::added(size_t count, long now_ms) {
     last_read_ms_ = now_ms;
 }
 
-bool TerminalInput::next_key(long now_ms, Key* key) {
+bool TerminalInput::next_key(long now_ms, Key* key, TerminalAnswers* answers) {
     bool more_may_come = now_ms - last_read_ms_ < escape_wait_ms_;
     size_t pos = 0;
     bool found = false;
     while (pos < length_ && !found) {
         size_t used = 0;
+        if (answers != nullptr) {
+            AnswerScan a = scan_terminal_answer(bytes_ + pos, length_ - pos, answers, &used);
+            if (a == AnswerScan::answer) {
+                pos += used;
+                continue;
+            }
+            // The rest of an answer may still come, unless it fills the buffer.
+            if (a == AnswerScan::incomplete && more_may_come && !(pos == 0 && length_ == capacity))
+                break;
+        }
         Decoded d = decode_terminal_key(bytes_ + pos, length_ - pos, more_may_come, key, &used);
         if (d == Decoded::incomplete) {
             // A sequence longer than the buffer is no key: drop its first byte.
@@ -352,6 +362,23 @@ bool TerminalInput::next_key(long now_ms, Key* key) {
     std::memmove(bytes_, bytes_ + pos, length_ - pos);
     length_ -= pos;
     return found;
+}
+
+void TerminalInput::take_answers(bool more_may_come, TerminalAnswers* answers) {
+    size_t kept = 0, pos = 0;
+    while (pos < length_) {
+        size_t used = 0;
+        AnswerScan a = scan_terminal_answer(bytes_ + pos, length_ - pos, answers, &used);
+        if (a == AnswerScan::answer) {
+            pos += used;
+        } else if (a == AnswerScan::incomplete && more_may_come) {
+            break; // the rest is still to come
+        } else {
+            bytes_[kept++] = bytes_[pos++];
+        }
+    }
+    std::memmove(bytes_ + kept, bytes_ + pos, length_ - pos);
+    length_ = kept + (length_ - pos);
 }
 
 long TerminalInput::wait_left(long now_ms) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hosts/terminal_answers.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -47,8 +48,12 @@ class TerminalInput {
     // count bytes were read into space() at now_ms.
     void added(size_t count, long now_ms);
     // The next whole key, if there is one; false when what is left (if
-    // anything) may still become a key.
-    bool next_key(long now_ms, Key* key);
+    // anything) may still become a key. With answers, the terminal's answers
+    // met on the way are taken out and recorded there.
+    bool next_key(long now_ms, Key* key, TerminalAnswers* answers = nullptr);
+    // Takes every whole answer of the terminal's out of the bytes, the keys
+    // staying in order; the start of one at the end stays when more may come.
+    void take_answers(bool more_may_come, TerminalAnswers* answers);
     // Milliseconds until a sequence still incomplete is decided (0 when it
     // is due), or -1 when no byte is pending.
     long wait_left(long now_ms) const;

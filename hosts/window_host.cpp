@@ -225,9 +225,29 @@ bool window_gone() {
 void unwatch_x_errors() {}
 #endif
 
+// What the desktop offers a window: the display's usable bounds (without the
+// panels), else its whole desktop mode; 0 x 0 when neither is known.
+Size desktop_space(int display) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        return Size{unsigned(usable.w), unsigned(usable.h)};
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0)
+        return Size{unsigned(mode.w), unsigned(mode.h)};
+    return Size{};
+}
+
+// The keys the window takes for itself: Alt+Return and F11 switch between
+// the window and the whole screen.
+bool fullscreen_key(const SDL_KeyboardEvent& key) {
+    SDL_Keycode sym = key.keysym.sym;
+    if (sym == SDLK_F11) return true;
+    return (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 class WindowHost : public Host {
   public:
-    explicit WindowHost(const char* name) : name_(name) {}
+    WindowHost(const char* name, std::string title) : name_(name), title_(std::move(title)) {}
     ~WindowHost() override { close_all(); }
 
     bool open(std::string* error);
@@ -241,6 +261,8 @@ class WindowHost : public Host {
   private:
     void handle(const SDL_Event& event);
     void key_down(const SDL_KeyboardEvent& key);
+    void wheel(const SDL_MouseWheelEvent& wheel);
+    void toggle_fullscreen();
     void update_live_shift();
     void present();
     void start_signal_watch();
@@ -251,6 +273,7 @@ class WindowHost : public Host {
     void close_all();
 
     const char* name_;
+    std::string title_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -259,6 +282,9 @@ class WindowHost : public Host {
     uint64_t shown_generation_ = ~uint64_t(0);
     bool redraw_ = true;      // the window needs drawing whatever the screen did
     bool user_sized_ = false; // the user resized the window: keep that size
+    bool fullscreen_ = false;
+    bool restoring_ = false; // back from the whole screen, to the size before
+    float wheel_x_ = 0, wheel_y_ = 0; // wheel turns not yet a whole notch
     Size asked_size_;         // the size the host last gave the window
     Uint64 refresh_ms_ = 16;
     Uint64 last_present_ = 0;
@@ -296,13 +322,9 @@ bool WindowHost::open(std::string* error) {
         unwatch_x_errors();
         return false;
     }
-    SDL_Rect usable{0, 0, 0, 0};
-    Size desktop;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        desktop = Size{unsigned(usable.w), unsigned(usable.h)};
     // The programs start in a text mode: 80 x 25 cells of the 8 x 12 font.
-    asked_size_ = window_size_for(640, 300, desktop);
-    window_ = SDL_CreateWindow(name_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    asked_size_ = window_size_for(640, 300, desktop_space(0));
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                int(asked_size_.width), int(asked_size_.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -422,12 +444,13 @@ void WindowHost::present() {
         texture_height_ = frame_.height;
         // A new mode gets the window size that suits it, unless the user has
         // chosen a size of their own.
-        if (!user_sized_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) == 0) {
-            SDL_Rect usable{0, 0, 0, 0};
-            Size desktop;
-            if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0)
-                desktop = Size{unsigned(usable.w), unsigned(usable.h)};
-            Size want = window_size_for(frame_.width, frame_.height, desktop);
+        // The whole screen stays the whole screen.
+        Uint32 flags = SDL_GetWindowFlags(window_);
+        if (!user_sized_ && !fullscreen_ &&
+            (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0) {
+            Size want = window_size_for(frame_.width, frame_.height,
+                                        desktop_space(SDL_GetWindowDisplayIndex(window_)));
+            restoring_ = false;
             if (want.width != asked_size_.width || want.height != asked_size_.height) {
                 asked_size_ = want;
                 SDL_SetWindowSize(window_, int(want.width), int(want.height));
@@ -595,6 +618,54 @@ void WindowHost::key_down(const SDL_KeyboardEvent& event) {
     if (typed) key_push(key);
 }
 
+// The wheel scrolls as the arrow keys do: each notch away from the user is
+// Up, towards the user Down; with Shift, or a wheel turned sideways, Left and
+// Right. They reach the program as those keys, without Shift. Wheels that
+// turn in fractions of a notch (touchpads) give a key for each whole notch.
+void WindowHost::wheel(const SDL_MouseWheelEvent& w) {
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    float dx = w.preciseX, dy = w.preciseY;
+#else
+    float dx = float(w.x), dy = float(w.y);
+#endif
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        dx = -dx;
+        dy = -dy;
+    }
+    if ((SDL_GetModState() & KMOD_SHIFT) != 0) {
+        dx -= dy; // Shift and the wheel down: Right
+        dy = 0;
+    }
+    wheel_x_ += dx;
+    wheel_y_ += dy;
+    // A burst of notches beyond what the keyboard queue holds is cut.
+    constexpr unsigned most_keys = 16;
+    unsigned typed = 0;
+    auto type = [&](float* turned, const char* less, const char* more) {
+        while ((*turned >= 1 || *turned <= -1) && typed < most_keys) {
+            bool positive = *turned > 0;
+            *turned += positive ? -1.0f : 1.0f;
+            Key key;
+            if (main_key(positive ? more : less, HeldKeys{}, &key)) key_push(key);
+            ++typed;
+        }
+        if (*turned >= 1 || *turned <= -1) *turned = 0;
+    };
+    type(&wheel_y_, "Down", "Up");
+    type(&wheel_x_, "Left", "Right");
+}
+
+// The window fills the screen, or goes back to the size it had.
+void WindowHost::toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        fullscreen_ = !fullscreen_;
+        return;
+    }
+    if (!fullscreen_) restoring_ = true;
+    redraw_ = true;
+}
+
 void WindowHost::handle(const SDL_Event& event) {
     if (destroyed_from_outside(event)) closing_request();
     switch (event.type) {
@@ -602,12 +673,16 @@ void WindowHost::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closing_request(); break;
-        case SDL_WINDOWEVENT_RESIZED:
-            if (unsigned(event.window.data1) != asked_size_.width ||
-                unsigned(event.window.data2) != asked_size_.height)
-                user_sized_ = true;
+        case SDL_WINDOWEVENT_RESIZED: {
+            bool asked = unsigned(event.window.data1) == asked_size_.width &&
+                         unsigned(event.window.data2) == asked_size_.height;
+            // The whole screen, and the way back from it, are no size of
+            // the user's.
+            if (asked) restoring_ = false;
+            else if (!fullscreen_ && !restoring_) user_sized_ = true;
             redraw_ = true;
             break;
+        }
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -621,7 +696,15 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         update_live_shift();
-        if (!closing()) key_down(event.key);
+        if (fullscreen_key(event.key)) {
+            // Never the program's: held down, it does not switch again.
+            if (!event.key.repeat) toggle_fullscreen();
+        } else if (!closing()) {
+            key_down(event.key);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (!closing()) wheel(event.wheel);
         break;
     case SDL_KEYUP:
         update_live_shift();
@@ -750,8 +833,8 @@ void WindowHost::tone(unsigned hz, unsigned milliseconds) {
 // The entry of the window module (see window_module.cpp): the window, or
 // nullptr with the reason in *error.
 extern "C" __attribute__((visibility("default"))) pc::Host* nx_window_host_open(
-    const char* name, std::string* error) {
-    auto host = std::make_unique<pc::WindowHost>(name);
+    const char* name, const std::string* title, std::string* error) {
+    auto host = std::make_unique<pc::WindowHost>(name, *title);
     if (!host->open(error)) return nullptr;
     return host.release();
 }

@@ -11,13 +11,15 @@
 
 namespace pc {
 
-// Opens the window for the program called name. nullptr, with the reason in
-// *error, when there is no display to open it on or the build has no window.
+// Opens the window for the program called name, with the title given.
+// nullptr, with the reason in *error, when there is no display to open it on
+// or the build has no window.
 //
 // The window host lives in a module of its own, nxwindow.so beside the
 // program, which links SDL2; it is loaded only here, so a headless or
 // terminal run maps none of SDL's libraries (X11, Wayland, the sound
 // servers). The module takes the machine from the program that loads it.
-std::unique_ptr<Host> make_window_host(const char* name, std::string* error);
+std::unique_ptr<Host> make_window_host(const char* name, const std::string& title,
+                                       std::string* error);
 
 } // namespace pc

@@ -28,17 +28,16 @@ Placement place_screen(unsigned frame_width, unsigned frame_height, unsigned win
 }
 
 Size window_size_for(unsigned frame_width, unsigned frame_height, Size desktop) {
-    Size shape = monitor_shape(frame_width, frame_height);
-    unsigned n = 1;
-    while (shape.width * (n + 1) <= 640)
-        ++n;
-    Size s{shape.width * n, shape.height * n};
-    if (desktop.width != 0 && desktop.height != 0 &&
-        (s.width > desktop.width || s.height > desktop.height)) {
-        Placement p = place_screen(frame_width, frame_height, desktop.width, desktop.height);
-        s = Size{p.width, p.height};
+    if (desktop.width == 0 || desktop.height == 0) {
+        Size shape = monitor_shape(frame_width, frame_height);
+        unsigned n = 1;
+        while (shape.width * (n + 1) <= 640)
+            ++n;
+        return Size{shape.width * n, shape.height * n};
     }
-    return s;
+    Placement p = place_screen(frame_width, frame_height, desktop.width * 4 / 5,
+                               desktop.height * 4 / 5);
+    return Size{std::max(p.width, 1u), std::max(p.height, 1u)};
 }
 
 } // namespace pc

@@ -25,9 +25,11 @@ Size monitor_shape(unsigned frame_width, unsigned frame_height);
 Placement place_screen(unsigned frame_width, unsigned frame_height, unsigned window_width,
                        unsigned window_height);
 
-// The size a window opens at for a frame: the monitor shape doubled while it
-// stays under 640 pixels wide, and within the space the desktop offers
-// (0 x 0 when not known).
+// The size a window opens at for a frame: the largest whole multiple of the
+// monitor shape that fits in four fifths of the space the desktop offers, or
+// when not even one does, the largest 4:3 size that fits there. A desktop of
+// unknown size (0 x 0) gets the shape doubled while it stays under 640
+// pixels wide.
 Size window_size_for(unsigned frame_width, unsigned frame_height, Size desktop);
 
 } // namespace pc

@@ -61,17 +61,30 @@ TEST(WindowLayout, a_window_of_no_size_places_nothing_outside_it) {
     EXPECT_EQ(pc::monitor_shape(0, 0).width, 640u); // no frame yet: a text screen's shape
 }
 
-TEST(WindowLayout, a_window_opens_about_640_wide_and_within_the_desktop) {
-    Size s = pc::window_size_for(320, 200, Size{});
-    EXPECT_EQ(s.width, 640u);
-    EXPECT_EQ(s.height, 480u);
-    s = pc::window_size_for(720, 348, Size{1920, 1080});
-    EXPECT_EQ(s.width, 720u);
-    EXPECT_EQ(s.height, 540u);
-    s = pc::window_size_for(640, 480, Size{600, 400});
-    EXPECT_LE(s.width, 600u);
-    EXPECT_LE(s.height, 400u);
-    EXPECT_NEAR(double(s.width) / s.height, 4.0 / 3.0, 0.01);
+TEST(WindowLayout, a_window_opens_at_the_largest_whole_multiple_within_four_fifths_of_the_desktop) {
+    struct Case {
+        unsigned frame_w, frame_h;
+        Size desktop;
+        Size want;
+    };
+    const Case cases[] = {
+        {320, 200, Size{1920, 1080}, Size{960, 720}}, // 1536 x 864 holds 320 x 240 thrice
+        {640, 480, Size{1920, 1080}, Size{640, 480}}, // 1280 x 960 would not fit 864
+        {640, 480, Size{2560, 1440}, Size{1280, 960}},
+        {720, 348, Size{1920, 1080}, Size{720, 540}},
+        {640, 300, Size{1280, 1024}, Size{640, 480}}, // the text screen on the test's X server
+        {320, 200, Size{1280, 1024}, Size{960, 720}},
+        {640, 480, Size{600, 400}, Size{426, 319}},   // not even once: 4:3 within 480 x 320
+        {320, 200, Size{}, Size{640, 480}},           // no desktop known: about 640 wide
+        {720, 348, Size{}, Size{720, 540}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame_w << "x" << c.frame_h << " on "
+                                        << c.desktop.width << "x" << c.desktop.height);
+        Size s = pc::window_size_for(c.frame_w, c.frame_h, c.desktop);
+        EXPECT_EQ(s.width, c.want.width);
+        EXPECT_EQ(s.height, c.want.height);
+    }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace pc {
 namespace {
 
 #ifdef NX_HAVE_SDL2
-using WindowOpen = Host* (*)(const char* name, std::string* error);
+using WindowOpen = Host* (*)(const char* name, const std::string* title, std::string* error);
 
 std::string program_directory() {
     char path[PATH_MAX];
@@ -29,9 +29,11 @@ std::string program_directory() {
 
 }  // namespace
 
-std::unique_ptr<Host> make_window_host(const char* name, std::string* error) {
+std::unique_ptr<Host> make_window_host(const char* name, const std::string& title,
+                                       std::string* error) {
 #ifndef NX_HAVE_SDL2
     (void)name;
+    (void)title;
     *error = "this build has no window display (SDL2 was not found)";
     return nullptr;
 #else
@@ -52,7 +54,7 @@ std::unique_ptr<Host> make_window_host(const char* name, std::string* error) {
         *error = "the window module has no entry nx_window_host_open";
         return nullptr;
     }
-    return std::unique_ptr<Host>(open(name, error));
+    return std::unique_ptr<Host>(open(name, &title, error));
 #endif
 }
 
