@@ -224,4 +224,16 @@ inline bool write_indexed_png(const std::string& path, unsigned width, unsigned 
     return png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, palette.data()) != 0;
 }
 
+// A page of a fax for the page viewer: diagonal lines, squares and rules,
+// written as a raw PBM.
+inline void write_fax_page(const std::string& path, unsigned width = 1728, unsigned height = 2200) {
+    std::string rows(size_t((width + 7) / 8) * height, '\0');
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            if ((x / 24 + y / 24) % 7 == 0 || x % 97 < 2 || (x + y) % 151 < 3)
+                rows[size_t(y) * ((width + 7) / 8) + x / 8] |= char(0x80 >> (x % 8));
+    std::ofstream(path, std::ios::binary)
+        << "P4\n" << width << " " << height << "\n" << rows;
+}
+
 } // namespace hosts

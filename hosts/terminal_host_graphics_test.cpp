@@ -461,19 +461,12 @@ class TerminalPictures : public testing::Test {
         return scr;
     }
 
-    // A two-page fax of diagonal lines, squares and rules.
+    // A two-page fax.
     std::string make_fax() {
-        const unsigned width = 1728, height = 2200;
-        std::string pbm = "P4\n1728 2200\n";
-        std::string rows(size_t(width / 8) * height, '\0');
-        for (unsigned y = 0; y < height; ++y)
-            for (unsigned x = 0; x < width; ++x)
-                if ((x / 24 + y / 24) % 7 == 0 || x % 97 < 2 || (x + y) % 151 < 3)
-                    rows[size_t(y) * (width / 8) + x / 8] |= char(0x80 >> (x % 8));
-        std::ofstream(dir_ + "/page.pbm", std::ios::binary) << pbm << rows;
+        write_fax_page(dir_ + "/page.pbm");
         std::string dcx = dir_ + "/fax.dcx";
-        EXPECT_EQ(run_tool({program("dcxmake"), dcx, dir_ + "/page.pbm", dir_ + "/page.pbm"}, env(),
-                           nullptr, dir_),
+        EXPECT_EQ(run_tool({program("dcxmake"), dcx, dir_ + "/page.pbm", dir_ + "/page.pbm"},
+                           env(), nullptr, dir_),
                   0);
         return dcx;
     }

@@ -237,6 +237,49 @@ Size desktop_space(int display) {
     return Size{};
 }
 
+// Whether the window is on an X server without a window manager (one that
+// keeps the EWMH, which puts a window over the whole screen when asked). The
+// X library is reached through dlsym, as SDL reaches it, so nothing more is
+// linked.
+bool without_window_manager(SDL_Window* window) {
+#ifdef NX_WINDOW_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    // Kept open: SDL has loaded the library already.
+    static void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr) return false;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using RootOf = Window (*)(Display*);
+    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto root_of = reinterpret_cast<RootOf>(dlsym(x11, "XDefaultRootWindow"));
+    auto get = reinterpret_cast<GetProperty>(dlsym(x11, "XGetWindowProperty"));
+    auto free_data = reinterpret_cast<Free>(dlsym(x11, "XFree"));
+    if (intern == nullptr || root_of == nullptr || get == nullptr || free_data == nullptr)
+        return false;
+    Display* display = info.info.x11.display;
+    // A window manager names its own window in this property of the root.
+    Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    constexpr Atom window_type = 33; // XA_WINDOW
+    int got = get(display, root_of(display), check, 0, 1, False, window_type, &type, &format,
+                  &count, &after, &data);
+    bool found = got == Success && count == 1 && data != nullptr;
+    if (data != nullptr) free_data(data);
+    return !found;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 // The keys the window takes for itself: Alt+Return and F11 switch between
 // the window and the whole screen.
 bool fullscreen_key(const SDL_KeyboardEvent& key) {
@@ -283,6 +326,8 @@ class WindowHost : public Host {
     bool redraw_ = true;      // the window needs drawing whatever the screen did
     bool user_sized_ = false; // the user resized the window: keep that size
     bool fullscreen_ = false;
+    bool by_hand_ = false;   // no window manager: the whole screen is a borderless window
+    SDL_Rect windowed_{};    // where the window was before, when by hand
     bool restoring_ = false; // back from the whole screen, to the size before
     float wheel_x_ = 0, wheel_y_ = 0; // wheel turns not yet a whole notch
     Size asked_size_;         // the size the host last gave the window
@@ -655,15 +700,39 @@ void WindowHost::wheel(const SDL_MouseWheelEvent& w) {
     type(&wheel_x_, "Left", "Right");
 }
 
-// The window fills the screen, or goes back to the size it had.
+// The window fills the screen, or goes back to the size it had. The window
+// manager does that; on an X server without one, the host puts a borderless
+// window over the display and back.
 void WindowHost::toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        fullscreen_ = !fullscreen_;
+    redraw_ = true;
+    if (!fullscreen_) restoring_ = true;
+    if (fullscreen_) by_hand_ = without_window_manager(window_);
+    if (by_hand_) {
+        if (fullscreen_) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) {
+                fullscreen_ = false;
+                return;
+            }
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            by_hand_ = false;
+        }
         return;
     }
-    if (!fullscreen_) restoring_ = true;
-    redraw_ = true;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        fullscreen_ = !fullscreen_;
+        restoring_ = false;
+    }
 }
 
 void WindowHost::handle(const SDL_Event& event) {

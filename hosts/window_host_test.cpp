@@ -616,4 +616,85 @@ TEST(WindowStart, a_window_that_cannot_be_seen_is_refused_and_the_run_goes_on_or
 #endif
 }
 
+std::string window_geometry(const std::string& xdotool_out) {
+    // "Geometry: WxH" on the last of xdotool's lines.
+    size_t at = xdotool_out.find("Geometry: ");
+    if (at == std::string::npos) return "";
+    return xdotool_out.substr(at + 10, xdotool_out.find('\n', at) - at - 10);
+}
+
+TEST_F(WindowHost, the_title_names_the_file_the_wheel_scrolls_and_alt_return_fills_the_screen) {
+    write_fax_page(dir_ + "/page.pbm");
+    std::string dcx = dir_ + "/fax.dcx";
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/dcxmake", dcx, dir_ + "/page.pbm"}, env(),
+                       nullptr, dir_),
+              0);
+    std::string reference = dir_ + "/down3.png";
+    ASSERT_EQ(run_tool({std::string(NX_BIN_DIR) + "/nxview", "--display=headless",
+                        "--keys=Down*3", "--screenshot=" + reference, dcx},
+                       env(), nullptr, dir_),
+              0);
+    start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt",
+                     "--screenshot=" + dir_ + "/shot.png", "fax.dcx"});
+    ASSERT_TRUE(waits_for_key()) << read_file(dir_ + "/err.txt");
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(xdotool({"getwindowname", id}), "nxview \u2014 fax.dcx\n");
+
+    // Three notches of the wheel towards the user: three Down keys.
+    xdotool({"mousemove", "--window", id, "200", "200"});
+    for (int i = 0; i < 3; ++i)
+        xdotool({"click", "--window", id, "5"});
+    ASSERT_TRUE(wait_until(
+        [&] { return count_in_trace("key delivered ch=0x00 scan=0x50 shift=0x00") == 3; }, 20))
+        << read_file(dir_ + "/trace.txt");
+    ASSERT_TRUE(wait_until([&] { return count_in_trace("key wait") >= 4; }, 20));
+    EXPECT_EQ(read_file(dir_ + "/shot.png"), read_file(reference));
+
+    // Alt+Return: the whole screen of the X server, and back; F11 likewise.
+    std::string windowed = window_geometry(xdotool({"getwindowgeometry", id}));
+    unsigned keys_before = count_in_trace("key delivered");
+    for (const char* key : {"alt+Return", "F11"}) {
+        SCOPED_TRACE(key);
+        type_keys(id, {key});
+        EXPECT_TRUE(wait_until(
+            [&] { return window_geometry(xdotool({"getwindowgeometry", id})) == "1280x1024"; },
+            10))
+            << window_geometry(xdotool({"getwindowgeometry", id}));
+        if (std::string(key) == "alt+Return") {
+            // The screen at the largest whole multiple the screen holds.
+            RgbImage screen, seen;
+            ASSERT_TRUE(read_png_rgb(dir_ + "/shot.png", &screen));
+            unsigned differ = ~0u;
+            wait_until(
+                [&] {
+                    std::string whole = dir_ + "/whole.png";
+                    if (!shoot(id, whole) || !read_png_rgb(whole, &seen) || seen.width != 1280)
+                        return false;
+                    differ = pixels_differing(seen, screen);
+                    return differ == 0;
+                },
+                10);
+            EXPECT_EQ(differ, 0u);
+        }
+        if (std::string(key) == "F11") {
+            CpuWhileWaiting m = measure_idle_cpu(program_);
+            ASSERT_GE(m.cpu_us, 0);
+            std::printf("window host, the whole screen: %.3f ms of CPU over %.0f s waiting for a "
+                        "key (%.4f%% of one core)\n",
+                        m.cpu_us / 1000.0, m.seconds, m.percent());
+            EXPECT_LT(m.percent(), 1.0);
+        }
+        type_keys(id, {key});
+        EXPECT_TRUE(wait_until(
+            [&] { return window_geometry(xdotool({"getwindowgeometry", id})) == windowed; }, 10))
+            << window_geometry(xdotool({"getwindowgeometry", id})) << " for " << windowed;
+    }
+    EXPECT_EQ(count_in_trace("key delivered"), keys_before);
+    EXPECT_EQ(count_in_trace("key typed"), count_in_trace("key delivered"));
+    EXPECT_EQ(count_in_trace("ch=0x0D"), 0u) << "no Return reached the program";
+    type_keys(id, {"Escape"});
+    EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
+}
+
 } // namespace
