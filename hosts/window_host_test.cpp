@@ -677,14 +677,6 @@ TEST_F(WindowHost, the_title_names_the_file_the_wheel_scrolls_and_alt_return_fil
                 10);
             EXPECT_EQ(differ, 0u);
         }
-        if (std::string(key) == "F11") {
-            CpuWhileWaiting m = measure_idle_cpu(program_);
-            ASSERT_GE(m.cpu_us, 0);
-            std::printf("window host, the whole screen: %.3f ms of CPU over %.0f s waiting for a "
-                        "key (%.4f%% of one core)\n",
-                        m.cpu_us / 1000.0, m.seconds, m.percent());
-            EXPECT_LT(m.percent(), 1.0);
-        }
         type_keys(id, {key});
         EXPECT_TRUE(wait_until(
             [&] { return window_geometry(xdotool({"getwindowgeometry", id})) == windowed; }, 10))
@@ -695,6 +687,26 @@ TEST_F(WindowHost, the_title_names_the_file_the_wheel_scrolls_and_alt_return_fil
     EXPECT_EQ(count_in_trace("ch=0x0D"), 0u) << "no Return reached the program";
     type_keys(id, {"Escape"});
     EXPECT_EQ(end_of_program(), 0) << read_file(dir_ + "/err.txt");
+}
+
+TEST_F(WindowHost, a_program_waiting_for_a_key_in_the_whole_screen_uses_no_cpu) {
+    std::string scr = make_capture("whole", 11, 320, 200, 256);
+    start("nxview", {"--display=window", "--trace=" + dir_ + "/trace.txt", scr});
+    ASSERT_TRUE(waits_for_key());
+    std::string id = window();
+    ASSERT_FALSE(id.empty());
+    type_keys(id, {"F11"});
+    ASSERT_TRUE(wait_until(
+        [&] { return window_geometry(xdotool({"getwindowgeometry", id})) == "1280x1024"; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // drawn and settled
+    CpuWhileWaiting m = measure_idle_cpu(program_);
+    ASSERT_GE(m.cpu_us, 0);
+    std::printf("window host, the whole screen: %.3f ms of CPU over %.0f s waiting for a key "
+                "(%.4f%% of one core)\n",
+                m.cpu_us / 1000.0, m.seconds, m.percent());
+    EXPECT_LT(m.percent(), 1.0);
+    type_keys(id, {"Escape"});
+    EXPECT_EQ(end_of_program(), 0);
 }
 
 } // namespace
