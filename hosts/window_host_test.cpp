@@ -651,6 +651,20 @@ TEST_F(WindowHost, the_title_names_the_file_the_wheel_scrolls_and_alt_return_fil
     ASSERT_TRUE(wait_until([&] { return count_in_trace("key wait") >= 4; }, 20));
     EXPECT_EQ(read_file(dir_ + "/shot.png"), read_file(reference));
 
+    // The wheel turned sideways, and Shift with the wheel: Right and Left,
+    // without Shift.
+    xdotool({"click", "--window", id, "7"});
+    ASSERT_TRUE(wait_until(
+        [&] { return count_in_trace("key delivered ch=0x00 scan=0x4D shift=0x00") == 1; }, 20))
+        << read_file(dir_ + "/trace.txt");
+    xdotool({"windowfocus", "--sync", id});
+    xdotool({"keydown", "shift"});
+    xdotool({"click", "4"});
+    xdotool({"keyup", "shift"});
+    ASSERT_TRUE(wait_until(
+        [&] { return count_in_trace("key delivered ch=0x00 scan=0x4B shift=0x00") == 1; }, 20))
+        << read_file(dir_ + "/trace.txt");
+
     // Alt+Return: the whole screen of the X server, and back; F11 likewise.
     std::string windowed = window_geometry(xdotool({"getwindowgeometry", id}));
     unsigned keys_before = count_in_trace("key delivered");
