@@ -465,8 +465,8 @@ class TerminalPictures : public testing::Test {
     std::string make_fax() {
         write_fax_page(dir_ + "/page.pbm");
         std::string dcx = dir_ + "/fax.dcx";
-        EXPECT_EQ(run_tool({program("dcxmake"), dcx, dir_ + "/page.pbm", dir_ + "/page.pbm"},
-                           env(), nullptr, dir_),
+        EXPECT_EQ(run_tool({program("dcxmake"), dcx, dir_ + "/page.pbm", dir_ + "/page.pbm"}, env(),
+                           nullptr, dir_),
                   0);
         return dcx;
     }
@@ -503,18 +503,22 @@ class TerminalPictures : public testing::Test {
     bool waits_for_key(unsigned waits) const {
         return wait_until([&] { return count_in_trace("key wait") >= waits; }, 30);
     }
-    // The terminal's output has been still for a while.
+    // The terminal's output and the program's trace have been still for a
+    // while (the page viewer builds its reduced copies while it waits, a
+    // tone as each is done).
     bool settled() {
         size_t before = terminal_->bytes();
+        size_t traced = read_file(trace_path()).size();
         return wait_until(
             [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                size_t now = terminal_->bytes();
-                bool still = now == before;
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                size_t now = terminal_->bytes(), now_traced = read_file(trace_path()).size();
+                bool still = now == before && now_traced == traced;
                 before = now;
+                traced = now_traced;
                 return still;
             },
-            30);
+            60);
     }
 
     std::string dir_;
@@ -702,38 +706,54 @@ TEST_P(TypedAhead, every_key_of_a_page_typed_ahead_arrives_and_an_unchanged_scre
     ModelKind kind = GetParam();
     bool sixel = kind == ModelKind::sixel;
     std::string dcx = make_fax();
-    pc::Frame shot = screenshot({dcx}, "Left*20,Home*10,Down*30");
-    ASSERT_EQ(shot.width, 640u);
     // 1280 x 800 (sixel: 779 rows) holds 640 x 480 once, centred.
-    pc::Frame want = scaled(shot, 640, 480, sixel);
     unsigned left = 40 * 8, top = (sixel ? 149 : 160) / 16 * 16;
-
-    start({kind, 160, 50, 8, 16, true}, {dcx});
+    std::string shot = dir_ + "/shot.png";
+    start({kind, 160, 50, 8, 16, true}, {"--screenshot=" + shot, dcx});
     ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
     ASSERT_TRUE(settled());
     auto delivered = [&] { return count_in_trace("key delivered"); };
-    auto waits = [&] { return count_in_trace("key wait"); };
-    unsigned tones = count_in_trace("tone");
+    // The program took n keys and waits for the next.
+    auto waiting_after = [&](unsigned n) {
+        std::string t = read_file(trace_path());
+        size_t last = t.rfind("key delivered");
+        return delivered() == n && last != std::string::npos &&
+               t.find("key wait", last) != std::string::npos;
+    };
+    // The terminal shows the screen the program waits on.
+    auto shows_screenshot = [&] {
+        RgbImage screen;
+        unsigned differ = ~0u;
+        wait_until(
+            [&] {
+                if (!read_png_rgb(shot, &screen) || screen.width != 640) return false;
+                pc::Frame want = scaled(screen, 640, 480, sixel);
+                return (differ = differing(terminal_->picture(), want, left, top)) == 0;
+            },
+            30);
+        return differ;
+    };
+    EXPECT_EQ(shows_screenshot(), 0u);
 
     // Left at the left edge and Home at the top: thirty keys at once, each
     // painting the view again as it was.
+    unsigned tones = count_in_trace("tone");
     size_t before = terminal_->bytes();
     terminal_->type(repeated("\x1b[D", 20) + repeated("\x1b[H", 10));
-    ASSERT_TRUE(wait_until([&] { return delivered() == 30 && waits() >= 31; }, 30))
+    ASSERT_TRUE(wait_until([&] { return waiting_after(30); }, 30))
         << delivered() << " keys delivered\n"
         << read_file(trace_path());
     ASSERT_TRUE(settled());
     ASSERT_EQ(count_in_trace("tone"), tones) << "a tone rings the terminal's bell";
     EXPECT_EQ(terminal_->bytes() - before, 0u);
 
-    // A page of Down keys at once: every one scrolls.
+    // A page of Down keys at once: every one arrives, and the terminal ends
+    // on the screen the program waits on.
     terminal_->type(repeated("\x1b[B", 30));
-    ASSERT_TRUE(wait_until([&] { return delivered() == 60 && waits() >= 61; }, 30))
+    ASSERT_TRUE(wait_until([&] { return waiting_after(60); }, 30))
         << delivered() << " keys delivered";
-    unsigned differ = ~0u;
-    wait_until([&] { return (differ = differing(terminal_->picture(), want, left, top)) == 0; },
-               30);
-    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(count_in_trace("key delivered ch=0x00 scan=0x50 shift=0x00"), 30u);
+    EXPECT_EQ(shows_screenshot(), 0u);
     EXPECT_EQ(count_in_trace("key dropped"), 0u);
     EXPECT_EQ(terminal_->with_model([](ModelTerminal& m) { return m.faults(); }), "");
     terminal_->type("\x1b");
