@@ -330,6 +330,9 @@ class WindowHost : public Host {
     SDL_Rect windowed_{};    // where the window was before, when by hand
     bool restoring_ = false; // back from the whole screen, to the size before
     float wheel_x_ = 0, wheel_y_ = 0; // wheel turns not yet a whole notch
+    // Shift as of the last key event handled: SDL's own state is that of the
+    // last event it read, which may lie after a wheel event still to handle.
+    bool shift_held_ = false;
     Size asked_size_;         // the size the host last gave the window
     Uint64 refresh_ms_ = 16;
     Uint64 last_present_ = 0;
@@ -398,6 +401,7 @@ bool WindowHost::open(std::string* error) {
 
 void WindowHost::start() {
     redraw_ = true;
+    shift_held_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
     update_live_shift();
 }
 
@@ -677,7 +681,7 @@ void WindowHost::wheel(const SDL_MouseWheelEvent& w) {
         dx = -dx;
         dy = -dy;
     }
-    if ((SDL_GetModState() & KMOD_SHIFT) != 0) {
+    if (shift_held_) {
         dx -= dy; // Shift and the wheel down: Right
         dy = 0;
     }
@@ -764,6 +768,7 @@ void WindowHost::handle(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
+        shift_held_ = (event.key.keysym.mod & KMOD_SHIFT) != 0;
         update_live_shift();
         if (fullscreen_key(event.key)) {
             // Never the program's: held down, it does not switch again.
@@ -776,6 +781,7 @@ void WindowHost::handle(const SDL_Event& event) {
         if (!closing()) wheel(event.wheel);
         break;
     case SDL_KEYUP:
+        shift_held_ = (event.key.keysym.mod & KMOD_SHIFT) != 0;
         update_live_shift();
         break;
     default:

@@ -645,24 +645,31 @@ TEST_F(WindowHost, the_title_names_the_file_the_wheel_scrolls_and_alt_return_fil
     xdotool({"mousemove", "--window", id, "200", "200"});
     for (int i = 0; i < 3; ++i)
         xdotool({"click", "--window", id, "5"});
-    ASSERT_TRUE(wait_until(
-        [&] { return count_in_trace("key delivered ch=0x00 scan=0x50 shift=0x00") == 3; }, 20))
+    // Three Down keys taken, and the viewer waiting after them.
+    auto waiting_after = [&](const char* key, unsigned n) {
+        std::string t = read_file(dir_ + "/trace.txt");
+        size_t last = t.rfind("key delivered");
+        return count_in_trace(key) == n && last != std::string::npos &&
+               t.find("key wait", last) != std::string::npos;
+    };
+    ASSERT_TRUE(
+        wait_until([&] { return waiting_after("key delivered ch=0x00 scan=0x50 shift=0x00", 3); },
+                   20))
         << read_file(dir_ + "/trace.txt");
-    ASSERT_TRUE(wait_until([&] { return count_in_trace("key wait") >= 4; }, 20));
     EXPECT_EQ(read_file(dir_ + "/shot.png"), read_file(reference));
 
     // The wheel turned sideways, and Shift with the wheel: Right and Left,
     // without Shift.
     xdotool({"click", "--window", id, "7"});
     ASSERT_TRUE(wait_until(
-        [&] { return count_in_trace("key delivered ch=0x00 scan=0x4D shift=0x00") == 1; }, 20))
+        [&] { return waiting_after("key delivered ch=0x00 scan=0x4D shift=0x00", 1); }, 20))
         << read_file(dir_ + "/trace.txt");
     xdotool({"windowfocus", "--sync", id});
     xdotool({"keydown", "shift"});
     xdotool({"click", "4"});
     xdotool({"keyup", "shift"});
     ASSERT_TRUE(wait_until(
-        [&] { return count_in_trace("key delivered ch=0x00 scan=0x4B shift=0x00") == 1; }, 20))
+        [&] { return waiting_after("key delivered ch=0x00 scan=0x4B shift=0x00", 1); }, 20))
         << read_file(dir_ + "/trace.txt");
 
     // Alt+Return: the whole screen of the X server, and back; F11 likewise.
