@@ -548,7 +548,9 @@ void TerminalHost::poll() {
     read_input(0);
     decode_input();
     follow_signals();
-    paint_if_due(false);
+    // With keys waiting the program stops painting and takes them; what it
+    // painted so far would be out of date before the terminal had it.
+    if (!key_available()) paint_if_due(false);
 }
 
 // The terminal's bell stands for the speaker; the program waited as long as

@@ -143,21 +143,22 @@ PicturePlace picture_place(unsigned frame_width, unsigned frame_height, const Pi
     if (t.graphics == TermGraphics::blocks || frame_width == 0 || frame_height == 0 ||
         t.columns == 0 || t.rows == 0)
         return place;
-    unsigned cell_w = std::min(t.width / t.columns, picture_cell_limit);
-    unsigned cell_h = std::min(t.height / t.rows, picture_cell_limit);
-    if (cell_w == 0 || cell_h == 0) return place;
-    unsigned rows = t.rows;
-    unsigned width = std::min(t.columns * cell_w, picture_width_limit);
-    unsigned height = std::min(rows * cell_h, picture_height_limit);
+    // Cells larger than a band holds get no picture (half-blocks instead).
+    unsigned cell_w = t.width / t.columns, cell_h = t.height / t.rows;
+    if (cell_w == 0 || cell_h == 0 || cell_w > picture_cell_limit || cell_h > picture_cell_limit)
+        return place;
+    // All the terminal offers: under sixel off the last row, with room for
+    // the last band's padding to six.
+    unsigned width = t.columns * cell_w, height = t.rows * cell_h;
     if (t.graphics == TermGraphics::sixel) {
-        if (rows < 2) return place;
-        // Off the last row, with room for the last band's padding to six.
-        height = std::min((rows - 1) * cell_h, picture_height_limit);
+        if (t.rows < 2) return place;
+        height = (t.rows - 1) * cell_h;
         height = height > 5 ? height - 5 : 0;
     }
-    // The picture's size within the largest one the terminal takes; its
-    // place centred in all the terminal offers.
-    unsigned fit_width = width, fit_height = height;
+    // The picture's size within the largest one drawn and the one the
+    // terminal takes; its place centred in all the terminal offers.
+    unsigned fit_width = std::min(width, picture_width_limit);
+    unsigned fit_height = std::min(height, picture_height_limit);
     if (t.graphics == TermGraphics::sixel) {
         fit_width = std::min(fit_width, sixel_width_limit);
         if (t.largest_width != 0) fit_width = std::min(fit_width, t.largest_width);
@@ -183,12 +184,8 @@ unsigned picture_band_rows(const PictureTerminal& t) {
 
 void pictures_reset(const PictureTerminal& terminal, TermWrite write) {
     pictures.terminal = terminal;
-    pictures.terminal.width = std::min(terminal.width, picture_width_limit);
-    pictures.terminal.height = std::min(terminal.height, picture_height_limit);
-    pictures.cell_width = terminal.columns ? pictures.terminal.width / terminal.columns : 0;
-    pictures.cell_height = terminal.rows ? pictures.terminal.height / terminal.rows : 0;
-    pictures.cell_width = std::min(pictures.cell_width, picture_cell_limit);
-    pictures.cell_height = std::min(pictures.cell_height, picture_cell_limit);
+    pictures.cell_width = terminal.columns ? terminal.width / terminal.columns : 0;
+    pictures.cell_height = terminal.rows ? terminal.height / terminal.rows : 0;
     pictures.buffer.write = write;
     pictures.buffer.length = 0;
     pictures.bands_sent = 0;

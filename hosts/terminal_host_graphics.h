@@ -28,7 +28,8 @@ struct PictureTerminal {
     unsigned largest_width = 0, largest_height = 0;  // sixel's largest picture, 0 when not told
 };
 
-// The biggest text area and cell drawn on; a larger one is taken as this.
+// The largest picture; a larger terminal shows it within that. A terminal
+// whose cells are larger than picture_cell_limit gets no picture.
 constexpr unsigned picture_width_limit = 7680;
 constexpr unsigned picture_height_limit = 4320;
 constexpr unsigned picture_cell_limit = 256;

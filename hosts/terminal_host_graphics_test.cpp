@@ -76,6 +76,11 @@ TEST(PicturePlace, the_largest_whole_multiple_of_the_4_3_shape_or_down_to_fit_ce
         {"no pixel size", no_pixels, 320, 200, {}},
         {"no frame", terminal_of(TermGraphics::kitty, 160, 50, 8, 16), 0, 0, {}},
         {"sixel in one row", terminal_of(TermGraphics::sixel, 80, 1, 8, 16), 320, 200, {}},
+        // 12800 x 6400: the picture within 7680 x 4320, centred on 20 x 40 cells.
+        {"a huge terminal", terminal_of(TermGraphics::kitty, 640, 160, 20, 40), 320, 200,
+         {176, 26, 5760, 4320}},
+        {"cells larger than a band", terminal_of(TermGraphics::kitty, 10, 5, 300, 600), 320, 200,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
