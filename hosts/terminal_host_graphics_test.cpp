@@ -698,6 +698,39 @@ TEST_F(TerminalPictures, text_screens_stay_text_in_a_terminal_that_shows_picture
     EXPECT_EQ(terminal_->wait_end(20), 0);
 }
 
+TEST_F(TerminalPictures, the_graphics_option_chooses_whatever_the_terminal_answers) {
+    std::string scr = make_capture("chosen", 11, 320, 200, 256);
+    struct Case {
+        ModelKind terminal;
+        const char* option;
+        unsigned kitty_commands_at_least, sixel_pictures_at_least;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {ModelKind::kitty, "--graphics=blocks", 0, 0, true}, // not even asked
+        {ModelKind::plain, "--graphics=kitty", 10, 0, false},
+        {ModelKind::plain, "--graphics=sixel", 0, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        start({c.terminal, 160, 50, 8, 16, true}, {c.option, scr});
+        ASSERT_TRUE(waits_for_key(1)) << read_file(dir_ + "/err.txt");
+        ASSERT_TRUE(settled());
+        terminal_->with_model([&](ModelTerminal& m) {
+            if (c.blocks) {
+                EXPECT_EQ(m.kitty_commands(), 0u);
+            }
+            EXPECT_GE(m.kitty_commands(), c.kitty_commands_at_least);
+            EXPECT_GE(m.sixel_pictures(), c.sixel_pictures_at_least);
+            EXPECT_EQ(m.cells_with(U'\u2580') > 1000, c.blocks);
+        });
+        terminal_->type("\x1b");
+        EXPECT_EQ(terminal_->wait_end(20), 0);
+        terminal_.reset();
+        fs::remove(trace_path());
+    }
+}
+
 std::string repeated(const char* key, unsigned times) {
     std::string s;
     for (unsigned i = 0; i < times; ++i)
