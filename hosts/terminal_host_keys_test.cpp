@@ -188,4 +188,62 @@ TEST(TerminalInput, a_full_buffer_of_one_unfinished_sequence_is_no_key) {
     EXPECT_EQ(input.space_left(), 1u);  // the Esc dropped; room to read on
 }
 
+// The terminal's answers among the keys: taken out, recorded, the keys
+// around them kept; one cut between reads is completed by the next.
+TEST(TerminalInput, answers_of_the_terminal_among_the_keys_are_taken_out_and_recorded) {
+    pc::TerminalInput input(100);
+    pc::TerminalAnswers answers;
+    std::vector<uint8_t> scans;
+    Key k;
+    auto read = [&](const std::string& bytes, long at_ms) {
+        std::memcpy(input.space(), bytes.data(), bytes.size());
+        input.added(bytes.size(), at_ms);
+        while (input.next_key(at_ms, &k, &answers))
+            scans.push_back(k.scan);
+    };
+    read("\x1b[B\x1b[4;800;1280t\x1b[A\x1b_Gi=31;O", 0);
+    EXPECT_EQ(scans, (std::vector<uint8_t>{0x50, 0x48}));
+    EXPECT_EQ(answers.area_width, 1280u);
+    EXPECT_FALSE(answers.kitty);
+    read("K\x1b\\\x1b[?62;4c\x1b[6~", 30);
+    EXPECT_EQ(scans, (std::vector<uint8_t>{0x50, 0x48, 0x51}));
+    EXPECT_TRUE(answers.kitty);
+    EXPECT_TRUE(answers.sixel);
+    EXPECT_EQ(input.wait_left(30), -1); // nothing left over
+}
+
+TEST(TerminalInput, alt_with_a_letter_that_starts_a_control_string_is_still_that_key) {
+    pc::TerminalInput input(100);
+    pc::TerminalAnswers answers;
+    std::memcpy(input.space(), "\x1bP", 2); // Alt+Shift+P
+    input.added(2, 0);
+    Key k;
+    EXPECT_FALSE(input.next_key(50, &k, &answers)); // it may yet be a string
+    ASSERT_TRUE(input.next_key(150, &k, &answers));
+    EXPECT_EQ(k.ch, 0);
+    EXPECT_EQ(k.scan, 0x19); // P, with Alt
+}
+
+TEST(TerminalInput, taking_the_answers_leaves_the_keys_in_order) {
+    pc::TerminalInput input(100);
+    pc::TerminalAnswers answers;
+    std::string bytes = "a\x1b[?62;22cb\x1b_Gi=31;OK\x1b\\c\x1b[?1";
+    std::memcpy(input.space(), bytes.data(), bytes.size());
+    input.added(bytes.size(), 0);
+    input.take_answers(true, &answers);
+    EXPECT_EQ(answers.attributes_seen, 1u);
+    EXPECT_TRUE(answers.kitty);
+    EXPECT_EQ(input.space_left(), pc::TerminalInput::capacity - 3 - 4); // "abc" and "\x1b[?1"
+    std::string rest = ";0;256S";
+    std::memcpy(input.space(), rest.data(), rest.size());
+    input.added(rest.size(), 10);
+    input.take_answers(false, &answers);
+    EXPECT_EQ(answers.registers, 256u);
+    Key k;
+    std::string typed;
+    while (input.next_key(500, &k, &answers))
+        typed += char(k.ch);
+    EXPECT_EQ(typed, "abc");
+}
+
 } // namespace
