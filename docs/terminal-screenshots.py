@@ -10,7 +10,14 @@ registers and bands, the half-block cells' colours) and drawn to a PNG:
     docs/terminal-screenshots.py [BUILD_DIR]     (default build/default)
 
 writes docs/terminal-kitty.png, docs/terminal-sixel.png and
-docs/terminal-blocks.png. Needs Python 3 with PIL (python3-pil).
+docs/terminal-blocks.png;
+
+    docs/terminal-screenshots.py --check [BUILD_DIR]
+
+makes them in a scratch directory and compares them, pixel by pixel, with
+the pictures in docs/: status 1 when one differs (run the script and commit
+what it makes), 77 when PIL is missing (ctest skips). Needs Debian's
+Python 3 with PIL (python3-pil).
 """
 
 import base64
@@ -26,7 +33,11 @@ import tempfile
 import termios
 import time
 
-from PIL import Image, ImageDraw, ImageFont
+try:
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError:
+    print("needs Python 3 with PIL (python3-pil)", file=sys.stderr)
+    sys.exit(77 if "--check" in sys.argv else 1)
 
 COLUMNS, ROWS, CELL_W, CELL_H = 120, 40, 8, 16
 WIDTH, HEIGHT = COLUMNS * CELL_W, ROWS * CELL_H
@@ -85,6 +96,8 @@ class Terminal:
                     if cut + 1 < need:
                         j -= cut + 1
                         chunk = text[i:j]
+                        if not chunk:
+                            break  # only the start of a character: wait for the rest
                 for ch in chunk.decode("utf-8", "replace"):
                     self.put_char(ch)
                 i = j
@@ -316,25 +329,32 @@ def run(kind, nxview, dcx, work):
         except OSError:
             return 0
 
+    # Reads what comes for the time given; true when something came.
     def pump(seconds):
         until = time.time() + seconds
+        came = False
         while time.time() < until:
             ready, _, _ = select.select([master], [], [], 0.05)
             if ready:
                 try:
                     data = os.read(master, 65536)
                 except OSError:
-                    return
+                    return came
+                came = True
                 terminal.feed(data)
                 if terminal.replies:
                     os.write(master, terminal.replies)
                     terminal.replies = b""
+        return came
 
+    # Until the program waits for its count-th key and nothing more comes
+    # for a second (a loaded machine may still be drawing).
     def settle(count):
-        until = time.time() + 30
+        until = time.time() + 60
         while waits() < count and time.time() < until:
             pump(0.1)
-        pump(1.0)
+        while pump(1.0) and time.time() < until:
+            pass
 
     settle(1)
     os.write(master, b"\x1bOP")  # F1: the help box
@@ -351,9 +371,14 @@ def run(kind, nxview, dcx, work):
 
 
 def main():
+    args = sys.argv[1:]
+    check = bool(args) and args[0] == "--check"
+    if check:
+        args = args[1:]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/default"))
+    build = os.path.abspath(args[0] if args else os.path.join(root, "build/default"))
     bin_dir = os.path.join(build, "bin")
+    differ = 0
     with tempfile.TemporaryDirectory() as work:
         page = os.path.join(work, "page.png")
         fax_page(page)
@@ -361,9 +386,20 @@ def main():
         subprocess.run([os.path.join(bin_dir, "dcxmake"), dcx, page], check=True,
                        stdout=subprocess.DEVNULL)
         for kind in ("kitty", "sixel", "blocks"):
-            out = os.path.join(root, "docs", "terminal-%s.png" % kind)
-            run(kind, os.path.join(bin_dir, "nxview"), dcx, work).save(out, optimize=True)
-            print("wrote docs/terminal-%s.png" % kind)
+            name = "terminal-%s.png" % kind
+            picture = run(kind, os.path.join(bin_dir, "nxview"), dcx, work)
+            if not check:
+                picture.save(os.path.join(root, "docs", name), optimize=True)
+                print("wrote docs/" + name)
+                continue
+            committed = Image.open(os.path.join(root, "docs", name)).convert("RGB")
+            if committed.size != picture.size or committed.tobytes() != picture.tobytes():
+                print("docs/%s differs from what docs/terminal-screenshots.py makes now;" % name)
+                print("run docs/terminal-screenshots.py and commit the pictures")
+                differ += 1
+    if check and differ == 0:
+        print("docs/terminal-kitty.png, -sixel.png and -blocks.png are what the script makes")
+    sys.exit(1 if differ else 0)
 
 
 if __name__ == "__main__":
