@@ -306,7 +306,7 @@ class WindowHost : public Host {
     void key_down(const SDL_KeyboardEvent& key);
     void wheel(const SDL_MouseWheelEvent& wheel);
     void toggle_fullscreen();
-    void update_live_shift();
+    void update_live_shift(Uint16 mod);
     void present();
     void start_signal_watch();
     void stop_signal_watch();
@@ -402,7 +402,7 @@ bool WindowHost::open(std::string* error) {
 void WindowHost::start() {
     redraw_ = true;
     shift_held_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
-    update_live_shift();
+    update_live_shift(SDL_GetModState());
 }
 
 // The thread sleeps until a signal has arrived or the window closes; it
@@ -521,8 +521,10 @@ void WindowHost::present() {
 
 // ---- Events ----------------------------------------------------------------------
 
-HeldKeys held_keys() {
-    SDL_Keymod m = SDL_GetModState();
+// The keys held as an event gives them: a key's own event carries the state
+// at its press, which SDL's live state may already have left behind when a
+// burst of events is taken in one go.
+HeldKeys held_keys(Uint16 m) {
     HeldKeys h;
     h.right_shift = (m & KMOD_RSHIFT) != 0;
     h.left_shift = (m & KMOD_LSHIFT) != 0;
@@ -533,8 +535,8 @@ HeldKeys held_keys() {
     return h;
 }
 
-void WindowHost::update_live_shift() {
-    key_set_live_shift(bios_shift_flags(held_keys()));
+void WindowHost::update_live_shift(Uint16 mod) {
+    key_set_live_shift(bios_shift_flags(held_keys(mod)));
 }
 
 bool keypad_of(SDL_Scancode code, PadKey* key) {
@@ -651,7 +653,7 @@ const char* name_of(SDL_Keycode sym) {
 }
 
 void WindowHost::key_down(const SDL_KeyboardEvent& event) {
-    HeldKeys held = held_keys();
+    HeldKeys held = held_keys(event.keysym.mod);
     Key key;
     bool typed = false;
     PadKey pad;
@@ -769,7 +771,7 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         shift_held_ = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        update_live_shift();
+        update_live_shift(event.key.keysym.mod);
         if (fullscreen_key(event.key)) {
             // Never the program's: held down, it does not switch again.
             if (!event.key.repeat) toggle_fullscreen();
@@ -782,7 +784,7 @@ void WindowHost::handle(const SDL_Event& event) {
         break;
     case SDL_KEYUP:
         shift_held_ = (event.key.keysym.mod & KMOD_SHIFT) != 0;
-        update_live_shift();
+        update_live_shift(event.key.keysym.mod);
         break;
     default:
         break;
