@@ -56,7 +56,7 @@ struct TripleTables {
     uint8_t first[256], second[256], third[256];
 };
 
-constexpr TripleTables make_triple_tables() {
+consteval TripleTables make_triple_tables() {
     TripleTables t{};
     for (int b = 0; b < 256; ++b) {
         t.first[b] = uint8_t((b & 0xE0 ? 0x80 : 0) | (b & 0x1C ? 0x40 : 0) | (b & 0x03 ? 0x20 : 0));
@@ -86,7 +86,7 @@ bool has_ssse3() {
 const int8_t pair_low[16] = {0, 1, 1, 1, 2, 3, 3, 3, 2, 3, 3, 3, 2, 3, 3, 3};
 const int8_t pair_high[16] = {0, 4, 4, 4, 8, 12, 12, 12, 8, 12, 12, 12, 8, 12, 12, 12};
 
-constexpr int8_t nibble_bits(int n, int mask_a, int bit_a, int mask_b, int bit_b) {
+consteval int8_t nibble_bits(int n, int mask_a, int bit_a, int mask_b, int bit_b) {
     return int8_t((n & mask_a ? bit_a : 0) | (n & mask_b ? bit_b : 0));
 }
 
@@ -94,7 +94,7 @@ struct TripleNibbles {
     int8_t high[3][16], low[3][16];
 };
 
-constexpr TripleNibbles make_triple_nibbles() {
+consteval TripleNibbles make_triple_nibbles() {
     TripleNibbles t{};
     for (int n = 0; n < 16; ++n) {
         t.high[0][n] = nibble_bits(n, 0xE, 0x80, 0x1, 0x40); // in0 bits 7-5, 4
@@ -125,7 +125,7 @@ struct ThirdShuffles {
     alignas(16) int8_t from[3][3][16]; // [place][register][k]
 };
 
-constexpr ThirdShuffles make_third_shuffles() {
+consteval ThirdShuffles make_third_shuffles() {
     ThirdShuffles t{};
     for (int place = 0; place < 3; ++place) {
         for (int k = 0; k < 16; ++k) {
