@@ -481,12 +481,14 @@ void TerminalHost::follow_signals() {
 // Every key the bytes read so far complete goes into the keyboard queue, a
 // whole burst at once; the start of a sequence stays for the next read. The
 // terminal's answers among them are taken out: a text area's size told
-// after a resize sizes the pictures.
+// after a resize sizes the pictures. A paste longer than the queue holds
+// waits: the keys the queue cannot take stay in the bytes read, and what
+// they fill stays in the terminal until the program has taken keys.
 void TerminalHost::decode_input() {
     long now = now_ms();
     Key key;
     unsigned area_width = answers_.area_width, area_height = answers_.area_height;
-    while (input_.next_key(now, &key, &answers_))
+    while ((closing() || !key_queue_full()) && input_.next_key(now, &key, &answers_))
         if (!closing()) key_push(key);
     if (answers_.area_width != area_width || answers_.area_height != area_height) {
         remove_picture();
@@ -500,10 +502,14 @@ void TerminalHost::decode_input() {
 // then reads what the terminal has sent.
 void TerminalHost::read_input(int timeout_ms) {
     pollfd fds[2] = {{closing_wake_fd(), POLLIN, 0}, {terminal.in, POLLIN, 0}};
-    int n = ::poll(fds, input_gone_ ? 1 : 2, timeout_ms);
+    // With no room for more bytes the terminal is not read; the queue's keys
+    // make room as the program takes them.
+    bool reading = !input_gone_ && input_.space_left() != 0;
+    if (!input_gone_ && !reading) input_.not_read(now_ms());
+    int n = ::poll(fds, reading ? 2 : 1, timeout_ms);
     if (n <= 0) return;
     if (fds[0].revents & POLLIN) closing_drain();
-    if (input_gone_) return;
+    if (!reading) return;
     if (fds[1].revents & POLLIN) {
         ssize_t r = read(terminal.in, input_.space(), input_.space_left());
         if (r > 0) {

@@ -47,6 +47,9 @@ class TerminalInput {
     size_t space_left() const { return capacity - length_; }
     // count bytes were read into space() at now_ms.
     void added(size_t count, long now_ms);
+    // The terminal was not read at now_ms for want of space: what it holds
+    // may complete a sequence begun, so the escape wait starts again.
+    void not_read(long now_ms) { last_read_ms_ = now_ms; }
     // The next whole key, if there is one; false when what is left (if
     // anything) may still become a key. With answers, the terminal's answers
     // met on the way are taken out and recorded there.

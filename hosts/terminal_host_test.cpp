@@ -379,6 +379,26 @@ TEST_F(TerminalHost, every_key_of_a_burst_is_traced_as_it_is_typed_and_as_the_pr
     EXPECT_EQ(count_in_trace("key typed"), 3u) << read_file(dir_ + "/trace.txt");
 }
 
+// A paste of more keys than the keyboard queue and the host's input hold:
+// the rest waits in the terminal until the program has taken keys, so none
+// is dropped and they arrive in order.
+TEST_F(TerminalHost, a_paste_longer_than_the_keyboard_queue_loses_no_key) {
+    start("hotkey", {"--display=terminal", "--trace=" + dir_ + "/trace.txt"});
+    ASSERT_TRUE(shows("Esc to cancel"));
+    std::vector<std::string> keys{"send-keys", "-t", "t"};
+    for (int i = 0; i < 150; ++i) {  // 900 bytes, each pair back at the first item
+        keys.push_back("Down");
+        keys.push_back("Up");
+    }
+    keys.insert(keys.end(), {"Down", "Down", "Enter"});
+    tmux(keys);
+    ASSERT_TRUE(ended()) << screen();
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(count_in_trace("key dropped"), 0u);
+    EXPECT_EQ(count_in_trace("key delivered"), 303u);
+    EXPECT_EQ(read_file(dir_ + "/HotKey.cnf"), std::string("\x90\x19\x02", 3));  // the third item
+}
+
 TEST_F(TerminalHost, the_page_viewer_given_two_pgdn_at_once_shows_the_third_page_and_traces_both) {
     // Three pages, each with stripes of its own width, so that each page's
     // view differs from the others'.

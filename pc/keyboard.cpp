@@ -36,6 +36,8 @@ void key_push(const Key& key) {
     trace_key("key typed", key);
 }
 
+bool key_queue_full() { return machine().keys.count == key_queue_size; }
+
 bool key_available() { return machine().keys.count != 0; }
 
 Key key_peek() {

@@ -96,6 +96,7 @@ struct Key {
 };
 
 void key_push(const Key& key);         // a host types a key
+bool key_queue_full();                 // a key pushed now would be dropped
 bool key_available();                  // without asking the host
 Key key_peek();                        // the head of the queue (only when available)
 Key key_pop();
