@@ -7,7 +7,8 @@
 # functions and branches reached in the system's folders, by file, for all
 # targets together and for each alone.
 #   fuzz/coverage.sh BUILD-DIR FUZZ-DIR TARGET...
-# writes BUILD-DIR/report/all.txt, BUILD-DIR/report/<target>.txt and
+# writes BUILD-DIR/report/all.txt, BUILD-DIR/report/<target>.txt,
+# BUILD-DIR/report/folders.txt (lines and functions by folder) and
 # BUILD-DIR/report/unreached.txt (the functions of fileaccess/, capture/ and
 # pageviewer/ no corpus reaches).
 set -e
@@ -42,5 +43,17 @@ llvm-cov report $first $objects -instr-profile="$profiles/all.profdata" -show-fu
 llvm-cov show $first $objects -instr-profile="$profiles/all.profdata" -format=text \
   -show-line-counts-or-regions -ignore-filename-regex="$ignore" fileaccess capture pageviewer \
   > "$report/lines.txt"
+# Lines and functions by folder, as the README's table gives them.
+awk 'NR > 2 && $1 ~ /\// {
+       split($1, path, "/"); f = path[1]
+       lines[f] += $8; missed[f] += $9; functions[f] += $5; unreached[f] += $6
+     }
+     END {
+       for (f in lines)
+         printf "%-12s lines %.1f%% (%d of %d), functions %d of %d\n", f,
+                100 * (lines[f] - missed[f]) / lines[f], lines[f] - missed[f], lines[f],
+                functions[f] - unreached[f], functions[f]
+     }' "$report/all.txt" | sort > "$report/folders.txt"
+cat "$report/folders.txt"
 echo "all: $(tail -1 "$report/all.txt")"
 echo "report in $report/all.txt; unreached functions of fileaccess/, capture/, pageviewer/: $(wc -l < "$report/unreached.txt")"
