@@ -82,9 +82,10 @@ bool capture_is_the_copy(const char* capture_path, const char* copy_path) {
 }
 
 // Copies the plain bytes of the slot into the file. A copy the file refuses
-// in part (a write or its close failing, as on a full disk) is deleted: the
-// format program would convert a capture cut short, where a missing copy is
-// a file it does not find, as when the copy cannot be created.
+// in part (a write or its close failing, as on a full disk), or one cut by a
+// capture that could not be read to its end, is deleted: the format program
+// would convert a capture cut short, where a missing copy is a file it does
+// not find, as when the copy cannot be created.
 void copy_slot_to_file(int slot, const char* path) {
     const int handle = wfile_create(path, 0);
     if (handle < 0) {
@@ -101,6 +102,9 @@ void copy_slot_to_file(int slot, const char* path) {
             whole = false;
             break;
         }
+    }
+    if (slot_read_failed(slot) != 0) {
+        whole = false;
     }
     if (wfile_close(handle) != 0 || !whole) {
         file_delete(path);

@@ -14,8 +14,8 @@ SlotTable slot_table = {
     {},
     {},
     {
-        {slot_table.buffer0, slot0_buffer_size, 0, 0, slot0_buffer_size, 0, 0, -1, 0, 0, 0, 0},
-        {slot_table.buffer1, slot1_buffer_size, 0, 0, slot1_buffer_size, 0, 0, -1, 0, 0, 0, 0},
+        {slot_table.buffer0, slot0_buffer_size, 0, 0, slot0_buffer_size, 0, 0, -1, 0, 0, 0, 0, 0},
+        {slot_table.buffer1, slot1_buffer_size, 0, 0, slot1_buffer_size, 0, 0, -1, 0, 0, 0, 0, 0},
     },
     nullptr,
     nullptr,
@@ -259,6 +259,7 @@ int slot_open(const char* name, int mode) {
     s.extent = 0;
     s.more_data = 1;
     s.scrambled = 0;
+    s.read_failed = 0;
     if (name == nullptr) {
         return -1;
     }
@@ -328,10 +329,18 @@ int slot_read(int slot, void* buffer, int n) {
         }
         if (kept < 0) {
             s->more_data = 0;
+            if (kept == -1) {
+                s->read_failed = 1;
+            }
             return delivered;
         }
     }
     return delivered;
+}
+
+int slot_read_failed(int slot) {
+    const FileSlot* s = slot_in_use(slot);
+    return s != nullptr && s->read_failed != 0 ? 1 : 0;
 }
 
 int slot_seek(int slot, int whence, int32_t* position) {
@@ -417,6 +426,7 @@ void slots_reset() {
         s.end = 0;
         s.next_position = 0;
         s.extent = 0;
+        s.read_failed = 0;
     }
     slot_table.option_offset = nullptr;
     slot_table.option_length = nullptr;

@@ -45,6 +45,11 @@ int slot_open(const char* name, int mode);
 // a null buffer deliver nothing.
 int slot_read(int slot, void* buffer, int n);
 
+// 1 when a read of the slot's file has failed since it was opened (what
+// slot_read delivered before it stopped short is then not all there is),
+// else 0; 0 for a negative or free slot.
+int slot_read_failed(int slot);
+
 // Moves the read position. whence: 0 from the window start, 1 from the
 // current position, 2 from the end. position is in/out: on entry the offset,
 // on return the new position counted from the window start (a refused seek

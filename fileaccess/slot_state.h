@@ -24,6 +24,7 @@ struct FileSlot {
     int end;                  // one past the last buffered byte
     int32_t next_position;    // absolute position where the next refill reads
     int32_t extent;           // file length, or window length; 0 when closed
+    int read_failed;          // 1 once a read of the file has failed since the open
 };
 
 struct SlotTable {

@@ -139,6 +139,38 @@ TEST(ConversionFinding, a_copy_the_disk_took_only_in_part_is_not_handed_over) {
     pc::machine_reset();
 }
 
+// Found by capture: a plain copy of a scrambled capture that could not be
+// read to its end (a read failing after the first block) was handed to the
+// format program cut short, since the slot's reads stop at a read error as
+// at the end of the file. Such a copy is now deleted as well.
+TEST(ConversionFinding, a_copy_cut_by_a_failed_read_of_the_capture_is_not_handed_over) {
+    const std::string intermediate = fuzz::scratch_path("read-cut-run");
+    std::filesystem::create_directories(intermediate);
+    const std::vector<uint8_t> plain = capture_like(20000);  // four blocks of slot 0
+    const std::vector<uint8_t> stored = fuzz::scrambled(plain.data(), plain.size());
+    const std::string capture = fuzz::scratch_path("read-cut.scr");
+    fuzz::write_file(capture, stored.data(), stored.size());
+    for (const char* plan : {"read:2:device", "read:4:device"}) {
+        pc::MachineConfig config;
+        std::string error;
+        ASSERT_TRUE(pc::parse_fault_plan(plan, &config.faults, &error)) << error;
+        system_reset(config);
+        settings_set_intermediate_directory(intermediate.c_str());
+        char handed[conversion_path_size];
+        EXPECT_EQ(make_plain_copy(handed, capture.c_str()), 1) << plan;
+        const std::string copy = intermediate + "/tempscr.scr";
+        EXPECT_FALSE(std::filesystem::exists(copy)) << plan << ": a plain copy cut short";
+        std::filesystem::remove(copy);
+    }
+    // Without a fault the copy is whole.
+    system_reset(pc::MachineConfig{});
+    settings_set_intermediate_directory(intermediate.c_str());
+    char handed[conversion_path_size];
+    EXPECT_EQ(make_plain_copy(handed, capture.c_str()), 1);
+    EXPECT_TRUE(fuzz::file_holds(intermediate + "/tempscr.scr", plain.data(), plain.size()));
+    pc::machine_reset();
+}
+
 // Found by capture: a capture inside a larger file (a read window, -O and
 // -L) that could not be opened to copy its window out was handed to the
 // format program under its own path, so the format program read the larger
