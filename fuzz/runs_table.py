@@ -15,6 +15,9 @@ import re
 import sys
 
 FAST = {"page_access", "work_build", "single_image"}
+# scrambled_slot drives slot 0 alone; the other targets not fast drive the
+# programs themselves.
+KIND = {"scrambled_slot": "slot 0 alone"}
 
 
 def read_log(path):
@@ -73,7 +76,7 @@ def main():
         unfinished = sum(not r["finished"] for r in runs)
         findings = sum(r["finding"] for r in runs)
         note = f" ({unfinished} stopped)" if unfinished else ""
-        print(f"| `{target}` | {'fast' if target in FAST else 'whole program'} | {len(runs)}{note} "
+        print(f"| `{target}` | {'fast' if target in FAST else KIND.get(target, 'whole program')} | {len(runs)}{note} "
               f"| {executions:,} | {longest // 60} min {longest % 60} s | {rate:,.0f} "
               f"| {max(r['edges'] for r in runs)} | {max(r['corpus'] for r in runs)} | {slowest} s "
               f"| {lines_covered(reports, target)} | {findings or 'none'} |")
