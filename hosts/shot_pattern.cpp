@@ -8,7 +8,8 @@ namespace {
 // than a file system takes.
 constexpr size_t digits_max = 2;
 
-struct NumberSpec {
+// One %d conversion of a screenshot name: its flags, width and precision.
+struct NumberConversion {
     bool left = false;   // '-': blanks after the number
     bool zeros = false;  // '0': zeros before it, unless a precision is given
     bool plus = false;   // '+'
@@ -37,17 +38,17 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
-std::string format_number(const NumberSpec& spec, unsigned number) {
+std::string format_number(const NumberConversion& conversion, unsigned number) {
     std::string digits = std::to_string(number);
-    if (spec.precision == 0 && number == 0) digits.clear();
-    if (spec.precision > 0 && digits.size() < size_t(spec.precision))
-        digits.insert(0, size_t(spec.precision) - digits.size(), '0');
-    std::string sign = spec.plus ? "+" : spec.blank ? " " : "";
+    if (conversion.precision == 0 && number == 0) digits.clear();
+    if (conversion.precision > 0 && digits.size() < size_t(conversion.precision))
+        digits.insert(0, size_t(conversion.precision) - digits.size(), '0');
+    std::string sign = conversion.plus ? "+" : conversion.blank ? " " : "";
     size_t length = sign.size() + digits.size();
-    if (length >= spec.width) return sign + digits;
-    size_t fill = spec.width - length;
-    if (spec.left) return sign + digits + std::string(fill, ' ');
-    if (spec.zeros && spec.precision < 0) return sign + std::string(fill, '0') + digits;
+    if (length >= conversion.width) return sign + digits;
+    size_t fill = conversion.width - length;
+    if (conversion.left) return sign + digits + std::string(fill, ' ');
+    if (conversion.zeros && conversion.precision < 0) return sign + std::string(fill, '0') + digits;
     return std::string(fill, ' ') + sign + digits;
 }
 
@@ -65,26 +66,26 @@ bool read_pattern(const std::string& pattern, unsigned number, std::string* out,
             if (out) out->push_back('%');
             continue;
         }
-        NumberSpec spec;
+        NumberConversion conversion;
         for (; i < pattern.size(); ++i) {
             char c = pattern[i];
             if (c == '-')
-                spec.left = true;
+                conversion.left = true;
             else if (c == '0')
-                spec.zeros = true;
+                conversion.zeros = true;
             else if (c == '+')
-                spec.plus = true;
+                conversion.plus = true;
             else if (c == ' ')
-                spec.blank = true;
+                conversion.blank = true;
             else
                 break;
         }
-        bool short_enough = read_digits(pattern, &i, &spec.width);
+        bool short_enough = read_digits(pattern, &i, &conversion.width);
         if (i < pattern.size() && pattern[i] == '.') {
             ++i;
             unsigned precision = 0;
             short_enough = read_digits(pattern, &i, &precision) && short_enough;
-            spec.precision = int(precision);
+            conversion.precision = int(precision);
         }
         if (i >= pattern.size() || pattern[i] != 'd') {
             size_t end = i < pattern.size() ? i + 1 : i;
@@ -105,7 +106,7 @@ bool read_pattern(const std::string& pattern, unsigned number, std::string* out,
             return false;
         }
         numbered = true;
-        if (out) *out += format_number(spec, number);
+        if (out) *out += format_number(conversion, number);
     }
     return true;
 }
