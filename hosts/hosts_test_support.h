@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +236,59 @@ inline void write_fax_page(const std::string& path, unsigned width = 1728, unsig
                 rows[size_t(y) * ((width + 7) / 8) + x / 8] |= char(0x80 >> (x % 8));
     std::ofstream(path, std::ios::binary)
         << "P4\n" << width << " " << height << "\n" << rows;
+}
+
+// A capture made with scrcap (in NX_BIN_DIR) from an indexed-colour picture
+// with fine detail, so that a pixel out of place shows: dir/name.scr.
+inline std::string make_detailed_capture(const std::string& dir, const char* name,
+                                         int screen_type, unsigned width, unsigned height,
+                                         unsigned colours, const std::vector<std::string>& env) {
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] = uint8_t(((x ^ y) + (x / 16) * 3 + (y / 10)) % colours);
+    std::vector<uint8_t> palette;
+    for (unsigned i = 0; i < colours; ++i) {
+        palette.push_back(uint8_t(i * 37 % 256));
+        palette.push_back(uint8_t(255 - i * 11 % 256));
+        palette.push_back(uint8_t(i * 91 % 256));
+    }
+    std::string png = dir + "/" + name + ".png", scr = dir + "/" + name + ".scr";
+    EXPECT_TRUE(write_indexed_png(png, width, height, pixels, palette));
+    EXPECT_EQ(run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png,
+                        "--screen-type=" + std::to_string(screen_type), scr},
+                       env, nullptr, dir),
+              0);
+    return scr;
+}
+
+// An X display number with no server: no socket for it, on the file system
+// or in the abstract namespace.
+inline std::string display_with_no_server() {
+    std::string sockets = read_file("/proc/net/unix");
+    for (int n = 99; n < 1000; ++n) {
+        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (fs::exists(name) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        if (sockets.find(name + "\n") != std::string::npos) continue;
+        return ":" + std::to_string(n);
+    }
+    return "";
+}
+
+// Whether terminal output sets a colour: SGR 30-48 and 90-107 (39 and 49
+// are the terminal's own colours).
+inline bool has_colour_escape(const std::string& out) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::string params = out.substr(at + 2, end - at - 2) + ";";
+        for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+            int n = std::atoi(params.substr(p, q - p).c_str());
+            bool default_colour = n == 39 || n == 49;
+            if (!default_colour && ((n >= 30 && n <= 49) || (n >= 90 && n <= 107))) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace hosts

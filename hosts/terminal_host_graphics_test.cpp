@@ -443,27 +443,9 @@ class TerminalPictures : public testing::Test {
 
     std::string program(const char* name) const { return std::string(NX_BIN_DIR) + "/" + name; }
 
-    // A capture made with scrcap from an indexed picture with fine detail.
     std::string make_capture(const char* name, int screen_type, unsigned width, unsigned height,
                              unsigned colours) {
-        std::vector<uint8_t> pixels(size_t(width) * height);
-        for (unsigned y = 0; y < height; ++y)
-            for (unsigned x = 0; x < width; ++x)
-                pixels[size_t(y) * width + x] =
-                    uint8_t(((x ^ y) + (x / 16) * 3 + (y / 10)) % colours);
-        std::vector<uint8_t> palette;
-        for (unsigned i = 0; i < colours; ++i) {
-            palette.push_back(uint8_t(i * 37 % 256));
-            palette.push_back(uint8_t(255 - i * 11 % 256));
-            palette.push_back(uint8_t(i * 91 % 256));
-        }
-        std::string png = dir_ + "/" + name + ".png", scr = dir_ + "/" + name + ".scr";
-        EXPECT_TRUE(write_indexed_png(png, width, height, pixels, palette));
-        EXPECT_EQ(run_tool({program("scrcap"), "--image=" + png,
-                            "--screen-type=" + std::to_string(screen_type), scr},
-                           env(), nullptr, dir_),
-                  0);
-        return scr;
+        return make_detailed_capture(dir_, name, screen_type, width, height, colours, env());
     }
 
     // A two-page fax.

@@ -1,5 +1,7 @@
 #include "hosts/terminal_host_paint.h"
 
+#include "hosts/hosts_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 
 namespace {
 
+using hosts::has_colour_escape;
 using pc::TermCell;
 
 std::string written;
@@ -133,22 +136,6 @@ TEST_F(TerminalPaint, colours_are_written_in_the_depth_the_terminal_offers) {
     // No colours in the entry: none, whatever COLORTERM says.
     EXPECT_EQ(pc::colour_depth_from("vt100", "truecolor", 0), pc::ColourDepth::monochrome);
     EXPECT_EQ(pc::colour_depth_from("vt220", nullptr, 0), pc::ColourDepth::monochrome);
-}
-
-// Whether the output sets a colour: SGR 30-48 and 90-107 (39 and 49 are
-// the terminal's own).
-bool has_colour_escape(const std::string& out) {
-    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
-        size_t end = out.find_first_not_of("0123456789;", at + 2);
-        if (end == std::string::npos || out[end] != 'm') continue;
-        std::string params = out.substr(at + 2, end - at - 2) + ";";
-        for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
-            int n = std::atoi(params.substr(p, q - p).c_str());
-            bool default_colour = n == 39 || n == 49;
-            if (!default_colour && ((n >= 30 && n <= 49) || (n >= 90 && n <= 107))) return true;
-        }
-    }
-    return false;
 }
 
 TEST_F(TerminalPaint, a_terminal_without_colours_gets_monochrome_attributes_for_colour_text) {

@@ -483,22 +483,8 @@ TEST_F(TerminalHost, an_escape_sequence_in_two_pieces_is_one_key_and_a_lone_esc_
 
 // ---- What the terminal can do ---------------------------------------------------------
 
-// Whether the pane's cells carry a colour: SGR 30-48 and 90-107 in what
-// capture-pane writes for them (39 and 49 are the terminal's own colours).
-bool has_colour_escape(const std::string& out) {
-    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
-        size_t end = out.find_first_not_of("0123456789;", at + 2);
-        if (end == std::string::npos || out[end] != 'm') continue;
-        std::string params = out.substr(at + 2, end - at - 2) + ";";
-        for (size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
-            int n = std::atoi(params.substr(p, q - p).c_str());
-            bool default_colour = n == 39 || n == 49;
-            if (!default_colour && ((n >= 30 && n <= 49) || (n >= 90 && n <= 107))) return true;
-        }
-    }
-    return false;
-}
-
+// A vt100's entry has no colours: the pane's cells, as capture-pane -e
+// writes them, carry none.
 TEST_F(TerminalHost, a_terminal_without_colours_gets_no_colour_escapes) {
     start("hotkey", {"--display=terminal"}, {"TERM=vt100", "COLORTERM=truecolor"});
     ASSERT_TRUE(shows("Esc to cancel")) << screen();
@@ -538,19 +524,6 @@ TEST_F(TerminalHost, a_terminal_that_cannot_move_its_cursor_runs_the_program_hea
         for (const char* f : {"before.txt", "after.txt", "status.txt"})
             fs::remove(dir_ + "/" + f);
     }
-}
-
-// An X display number with no server: no socket for it, on the file system
-// or in the abstract namespace.
-std::string display_with_no_server() {
-    std::string sockets = read_file("/proc/net/unix");
-    for (int n = 99; n < 1000; ++n) {
-        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (fs::exists(name) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        if (sockets.find(name + "\n") != std::string::npos) continue;
-        return ":" + std::to_string(n);
-    }
-    return "";
 }
 
 TEST_F(TerminalHost, with_no_x_server_at_display_nxview_runs_in_the_terminal_and_says_why) {

@@ -184,29 +184,9 @@ class WindowHost : public testing::Test {
             20);
     }
 
-    // A capture made with scrcap from an indexed-colour picture with fine
-    // detail, so that a pixel out of place shows.
     std::string make_capture(const char* name, int screen_type, unsigned width, unsigned height,
                              unsigned colours) {
-        std::vector<uint8_t> pixels(size_t(width) * height);
-        for (unsigned y = 0; y < height; ++y)
-            for (unsigned x = 0; x < width; ++x)
-                pixels[size_t(y) * width + x] =
-                    uint8_t(((x ^ y) + (x / 16) * 3 + (y / 10)) % colours);
-        std::vector<uint8_t> palette;
-        for (unsigned i = 0; i < colours; ++i) {
-            palette.push_back(uint8_t(i * 37 % 256));
-            palette.push_back(uint8_t(255 - i * 11 % 256));
-            palette.push_back(uint8_t(i * 91 % 256));
-        }
-        std::string png = dir_ + "/" + name + ".png";
-        std::string scr = dir_ + "/" + name + ".scr";
-        EXPECT_TRUE(write_indexed_png(png, width, height, pixels, palette));
-        EXPECT_EQ(run_tool({std::string(NX_BIN_DIR) + "/scrcap", "--image=" + png,
-                            "--screen-type=" + std::to_string(screen_type), scr},
-                           env(), nullptr, dir_),
-                  0);
-        return scr;
+        return make_detailed_capture(dir_, name, screen_type, width, height, colours, env());
     }
 
     static std::string missing_;
@@ -538,19 +518,6 @@ TEST_F(WindowHost,
 }
 
 // ---- Where no window can be seen ---------------------------------------------------
-
-// An X display number with no server: no socket for it, on the file system
-// or in the abstract namespace.
-std::string display_with_no_server() {
-    std::string sockets = read_file("/proc/net/unix");
-    for (int n = 99; n < 1000; ++n) {
-        std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (fs::exists(name) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        if (sockets.find(name + "\n") != std::string::npos) continue;
-        return ":" + std::to_string(n);
-    }
-    return "";
-}
 
 struct NoWindowCase {
     const char* what;

@@ -69,6 +69,20 @@ class SharedMachine : public NxviewRun {
         return names;
     }
 
+    // Nothing of the runs is left beside what was there before: only their
+    // own output (standard output and error, screenshots) came.
+    void expect_nothing_left_but_output(const std::vector<std::string>& before) const {
+        for (const std::string& name : tree()) {
+            const bool output = name.find(".out") != std::string::npos ||
+                                name.find(".err") != std::string::npos ||
+                                name.find(".png") != std::string::npos;
+            if (!output) {
+                EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end())
+                    << name << " was left behind";
+            }
+        }
+    }
+
     // Screens that differ between the run alone and the same run among others.
     static int differing(const std::vector<std::string>& alone,
                          const std::vector<std::string>& together) {
@@ -138,16 +152,7 @@ TEST_F(SharedMachine, eight_page_viewers_at_once_in_one_directory_each_show_thei
         EXPECT_EQ(differing(alone[size_t(i)], screens("together" + std::to_string(i))), 0)
             << "run " << i << " showed screens of another";
     }
-    // Nothing of the runs is left: only their own output came.
-    for (const std::string& name : tree()) {
-        const bool output = name.find(".out") != std::string::npos ||
-                            name.find(".err") != std::string::npos ||
-                            name.find(".png") != std::string::npos;
-        if (!output) {
-            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end())
-                << name << " was left behind";
-        }
-    }
+    expect_nothing_left_but_output(before);
 }
 
 TEST_F(SharedMachine, three_conversions_at_once_in_one_directory_each_show_their_own_capture) {
@@ -175,15 +180,7 @@ TEST_F(SharedMachine, three_conversions_at_once_in_one_directory_each_show_their
         EXPECT_EQ(differing(alone[size_t(i)], screens("together" + std::to_string(i))), 0)
             << "conversion " << i << " showed another capture";
     }
-    for (const std::string& name : tree()) {
-        const bool output = name.find(".out") != std::string::npos ||
-                            name.find(".err") != std::string::npos ||
-                            name.find(".png") != std::string::npos;
-        if (!output) {
-            EXPECT_TRUE(std::find(before.begin(), before.end(), name) != before.end())
-                << name << " was left behind";
-        }
-    }
+    expect_nothing_left_but_output(before);
 }
 
 // Links planted in a shared intermediate directory under every name the
